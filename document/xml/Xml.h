@@ -1,0 +1,229 @@
+#pragma once
+// The XML services: the only code of the program that sees libxml2 and libxslt.
+//
+// Documents own their tree. Elements and nodes are light, non-owning handles into a
+// document's tree; they stay valid while the node is part of the tree (or detached but
+// owned by its document, see Document::createElement). Every failing operation throws
+// xml::Error, which carries a description that can be shown to the user.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace xml {
+
+class Error : public std::runtime_error
+{
+public:
+    explicit Error(const QString &description);
+    QString description() const { return m_sDescription; }
+
+private:
+    QString m_sDescription;
+};
+
+class Document;
+class NodeList;
+
+// Values bound to XPath variables ($name) so that user data never becomes query text.
+using Variables = QMap<QString, QString>;
+
+// Handle of a node (element, processing instruction, text, ...). Null when it refers to nothing.
+class Node
+{
+public:
+    Node() = default;
+    explicit Node(_xmlNode *p) : m_p(p) {}
+
+    bool isNull() const { return m_p == nullptr; }
+    explicit operator bool() const { return m_p != nullptr; }
+    bool isElement() const;
+    QString nodeName() const;
+    Node parentNode() const;
+    // All children (elements, text, ...), in document order.
+    NodeList childNodes() const;
+    _xmlNode *raw() const { return m_p; }
+    bool operator==(const Node &o) const { return m_p == o.m_p; }
+    bool operator!=(const Node &o) const { return m_p != o.m_p; }
+
+protected:
+    _xmlNode *m_p = nullptr;
+};
+
+class Element : public Node
+{
+public:
+    Element() = default;
+    // A non-element node gives a null element.
+    explicit Element(_xmlNode *p);
+    explicit Element(const Node &n) : Element(n.raw()) {}
+
+    QString tagName() const { return nodeName(); }
+
+    // An absent attribute reads as "".
+    QString getAttribute(const QString &name) const;
+    bool hasAttribute(const QString &name) const;
+    // A new attribute goes after the existing ones; an existing one keeps its place.
+    void setAttribute(const QString &name, const QString &value);
+    void removeAttribute(const QString &name);
+    // Names of the attributes in their order.
+    QStringList attributeNames() const;
+
+    // Text content of the element and its descendants.
+    QString text() const;
+
+    // Appending or inserting a node that is attached elsewhere moves it. Returns the node.
+    Node appendChild(const Node &child);
+    // refChild null appends.
+    Node insertBefore(const Node &newChild, const Node &refChild);
+    // Detaches the child; it stays owned by its document and may be appended again.
+    Node removeChild(const Node &child);
+    // Deep copy, detached, owned by the same document.
+    Element cloneNode(bool deep = true) const;
+
+    // Child elements only, in document order.
+    QList<Element> childElements() const;
+    // First child element with that name, or null.
+    Element firstChildElement(const QString &name) const;
+
+    // XPath 1.0 with this element as context node.
+    Element selectSingleNode(const QString &xpath, const Variables &vars = {}) const;
+    NodeList selectNodes(const QString &xpath, const Variables &vars = {}) const;
+
+    Document *ownerDocument() const;
+};
+
+// Result of a selection; document order, item() out of range gives null.
+class NodeList
+{
+public:
+    NodeList() = default;
+    explicit NodeList(QList<Node> nodes) : m_Nodes(std::move(nodes)) {}
+    int length() const { return int(m_Nodes.size()); }
+    int size() const { return length(); }
+    bool isEmpty() const { return m_Nodes.isEmpty(); }
+    Node node(int i) const { return i >= 0 && i < m_Nodes.size() ? m_Nodes.at(i) : Node(); }
+    // The element at index i, or null (out of range or not an element).
+    Element item(int i) const { return Element(node(i)); }
+    QList<Element> elements() const;
+    QList<Node>::const_iterator begin() const { return m_Nodes.begin(); }
+    QList<Node>::const_iterator end() const { return m_Nodes.end(); }
+
+private:
+    QList<Node> m_Nodes;
+};
+
+class Document
+{
+public:
+    Document();
+    ~Document();
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    // Parses a text. "" empties the document and gives false. On failure the document is
+    // empty and parseError() says why.
+    bool loadXML(const QString &text);
+    // Parses bytes (their own declaration decides the encoding).
+    bool loadBytes(const QByteArray &bytes, const QString &url = QString());
+    // Reads a file synchronously. False when it cannot be read or parsed (parseError() says why);
+    // the document is then empty.
+    bool load(const QString &path);
+    QString parseError() const { return m_sParseError; }
+
+    // Empties the document.
+    void clear();
+    bool isEmpty() const;
+
+    // Writes the whole tree, declaration included, in the declared encoding (ISO-8859-1 when
+    // the document declares it). The file is replaced atomically. Throws on failure.
+    void save(const QString &path) const;
+    // The bytes save() would write.
+    QByteArray toBytes() const;
+    // The tree as text, for tests and transforms.
+    QString xml() const;
+
+    Element documentElement() const;
+    // Makes the element the document's root, replacing any earlier root.
+    void setDocumentElement(const Element &root);
+
+    // New nodes stay detached (owned by this document) until appended.
+    Element createElement(const QString &name);
+    // Target "xml" gives the declaration: its data (version, encoding) become the document's
+    // declaration, and appending the returned node to the document is then a no-op.
+    Node createProcessingInstruction(const QString &target, const QString &data);
+    // Appends to the document node itself (the root element, a processing instruction).
+    Node appendChild(const Node &child);
+    // Deep copy of a node of another document into this one, detached.
+    Element importNode(const Element &foreign);
+
+    // XPath 1.0 with the document node as context.
+    Element selectSingleNode(const QString &xpath, const Variables &vars = {}) const;
+    NodeList selectNodes(const QString &xpath, const Variables &vars = {}) const;
+
+    // Declared encoding ("ISO-8859-1", "UTF-8", ...); "" when none is declared.
+    QString encoding() const;
+
+    _xmlDoc *raw() const { return m_pDoc; }
+    static Document *fromRaw(_xmlDoc *doc);
+
+private:
+    friend class Element;
+    void adopt(_xmlDoc *doc);
+    void trackDetached(_xmlNode *node);
+    void freeDetached();
+    void ensureDoc();
+
+    _xmlDoc *m_pDoc = nullptr;
+    std::vector<_xmlNode *> m_Detached;
+    QString m_sParseError;
+};
+
+// An XSLT 1.0 style sheet. Compiled once, transformed as often as needed; transforms run
+// with security settings that forbid every file and network access.
+class Stylesheet
+{
+public:
+    // A parameter value: a string, an integer, or a node of another document.
+    using Value = std::variant<QString, long long, Element>;
+    struct Param
+    {
+        QString name;
+        Value value;
+    };
+
+    Stylesheet();
+    ~Stylesheet();
+    Stylesheet(const Stylesheet &) = delete;
+    Stylesheet &operator=(const Stylesheet &) = delete;
+
+    // Compiles the style sheet text. Throws on failure.
+    void load(const QByteArray &xsltText);
+    // Compiles a style sheet from a Qt resource or file path. Throws on failure.
+    void loadFile(const QString &path);
+
+    // Runs the transform and returns the serialised output as bytes in the output encoding
+    // of the style sheet (*encoding receives its name). Throws on failure.
+    QByteArray transformToBytes(const Document &input, const std::vector<Param> &params,
+                                QString *encoding = nullptr) const;
+    // Same, decoded to a string.
+    QString transform(const Document &input, const std::vector<Param> &params) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Decodes bytes in a named encoding (ISO-8859-1, UTF-8, windows-1252, ...).
+QString decode(const QByteArray &bytes, const QString &encoding);
+
+} // namespace xml
