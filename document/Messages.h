@@ -26,24 +26,35 @@ struct Outcome
     QStringList args;          // printf-style fill-ins of the message
     QString sSuffix;           // appended to the filled message text (e.g. "\n\n" + system text)
     QString sError;            // description of an XML-services error, when that is the cause
+    bool bFailed = false;      // true for every failure, also one that has nothing to show
 
     static Outcome success() { return {}; }
+    // A failure that shows nothing (its message was shown already, or none is due).
+    static Outcome silentFailure()
+    {
+        Outcome o;
+        o.bFailed = true;
+        return o;
+    }
     static Outcome message(int id, const QStringList &a = {}, const QString &suffix = {})
     {
         Outcome o;
         o.nMessage = id;
         o.args = a;
         o.sSuffix = suffix;
+        o.bFailed = true;
         return o;
     }
     static Outcome error(const QString &description)
     {
         Outcome o;
         o.sError = description;
+        o.bFailed = true;
         return o;
     }
 
-    bool ok() const { return nMessage == 0 && sError.isEmpty(); }
+    bool ok() const { return !bFailed; }
+    bool hasText() const { return nMessage != 0 || !sError.isEmpty(); }
     bool isError() const { return nMessage == 0 && !sError.isEmpty(); }
     // The full text the user sees.
     QString text() const;
@@ -73,7 +84,7 @@ public:
     // Shows an outcome (nothing when it is ok).
     void report(const Outcome &o)
     {
-        if (o.ok())
+        if (!o.hasText())
             return;
         if (o.isError())
             showError(o.sError);

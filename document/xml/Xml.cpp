@@ -1,0 +1,833 @@
+#include "document/xml/Xml.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringConverter>
+#include <QRegularExpression>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xslt.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+#include <libxslt/extensions.h>
+#include <libxslt/imports.h>
+
+#include <cstring>
+
+namespace xml {
+
+namespace {
+
+const xmlChar *X(const QByteArray &b)
+{
+    return reinterpret_cast<const xmlChar *>(b.constData());
+}
+
+QString fromXml(const xmlChar *s)
+{
+    return s ? QString::fromUtf8(reinterpret_cast<const char *>(s)) : QString();
+}
+
+// Collects the messages libxml2 reports during one operation, so that a failure can be
+// described to the user instead of being printed to stderr.
+class ErrorCollector
+{
+public:
+    ErrorCollector()
+    {
+        xmlSetStructuredErrorFunc(this, &ErrorCollector::onError);
+        xmlSetGenericErrorFunc(this, &ErrorCollector::onGeneric);
+    }
+    ~ErrorCollector()
+    {
+        xmlSetStructuredErrorFunc(nullptr, nullptr);
+        xmlSetGenericErrorFunc(nullptr, nullptr);
+    }
+    QString text() const { return m_sText.trimmed(); }
+
+private:
+    static void onError(void *ctx, xmlErrorPtr err)
+    {
+        auto *self = static_cast<ErrorCollector *>(ctx);
+        if (!err || !self->m_sText.isEmpty())
+            return; // keep the first error: it names the cause
+        QString msg = QString::fromUtf8(err->message ? err->message : "").trimmed();
+        if (err->line > 0)
+            msg += QStringLiteral(" (Zeile %1)").arg(err->line);
+        self->m_sText = msg;
+    }
+    static void onGeneric(void *ctx, const char *msg, ...)
+    {
+        auto *self = static_cast<ErrorCollector *>(ctx);
+        if (self->m_sText.isEmpty() && msg)
+            self->m_sText = QString::fromUtf8(msg);
+    }
+    QString m_sText;
+};
+
+// Refuses every external entity or DTD: untrusted files never make the parser read
+// other files or the network.
+xmlParserInputPtr denyAllLoader(const char *, const char *, xmlParserCtxtPtr)
+{
+    return nullptr;
+}
+
+class DenyExternalLoads
+{
+public:
+    DenyExternalLoads() : m_Old(xmlGetExternalEntityLoader()) { xmlSetExternalEntityLoader(denyAllLoader); }
+    ~DenyExternalLoads() { xmlSetExternalEntityLoader(m_Old); }
+
+private:
+    xmlExternalEntityLoader m_Old;
+};
+
+// Parse options for every document: no network; blank text between elements is dropped,
+// as white space between elements carries no meaning in our formats. Entities are never
+// substituted and no DTD is loaded.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS;
+
+struct XPathResult
+{
+    xmlXPathContextPtr ctx = nullptr;
+    xmlXPathObjectPtr obj = nullptr;
+    ~XPathResult()
+    {
+        if (obj)
+            xmlXPathFreeObject(obj);
+        if (ctx)
+            xmlXPathFreeContext(ctx);
+    }
+};
+
+QList<Node> evaluate(xmlDocPtr doc, xmlNodePtr context, const QString &expr, const Variables &vars)
+{
+    if (!doc)
+        return {};
+    XPathResult r;
+    r.ctx = xmlXPathNewContext(doc);
+    if (!r.ctx)
+        throw Error(QStringLiteral("XPath: Kontext kann nicht angelegt werden."));
+    r.ctx->node = context ? context : reinterpret_cast<xmlNodePtr>(doc);
+    for (auto it = vars.constBegin(); it != vars.constEnd(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        const QByteArray value = it.value().toUtf8();
+        xmlXPathRegisterVariable(r.ctx, X(name), xmlXPathNewString(X(value)));
+    }
+    ErrorCollector errors;
+    const QByteArray e = expr.toUtf8();
+    r.obj = xmlXPathEvalExpression(X(e), r.ctx);
+    if (!r.obj) {
+        const QString why = errors.text();
+        throw Error(QStringLiteral("Ungültiger XPath-Ausdruck \"%1\"%2").arg(expr, why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
+    QList<Node> out;
+    if (r.obj->type == XPATH_NODESET && r.obj->nodesetval) {
+        out.reserve(r.obj->nodesetval->nodeNr);
+        for (int i = 0; i < r.obj->nodesetval->nodeNr; ++i)
+            out.append(Node(r.obj->nodesetval->nodeTab[i]));
+    }
+    return out;
+}
+
+bool isDescendantOrSelf(xmlNodePtr node, xmlNodePtr ancestor)
+{
+    for (xmlNodePtr p = node; p; p = p->parent)
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+Error::Error(const QString &description)
+    : std::runtime_error(description.toStdString()), m_sDescription(description)
+{
+}
+
+QString decode(const QByteArray &bytes, const QString &encoding)
+{
+    const QString enc = encoding.trimmed();
+    if (enc.isEmpty() || enc.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0)
+        return QString::fromUtf8(bytes);
+    if (enc.compare(QLatin1String("ISO-8859-1"), Qt::CaseInsensitive) == 0
+        || enc.compare(QLatin1String("latin1"), Qt::CaseInsensitive) == 0)
+        return QString::fromLatin1(bytes);
+    QStringDecoder decoder(enc.toLatin1().constData());
+    if (decoder.isValid())
+        return decoder.decode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+// ---------------------------------------------------------------------------------------
+// Node
+
+bool Node::isElement() const
+{
+    return m_p && m_p->type == XML_ELEMENT_NODE;
+}
+
+QString Node::nodeName() const
+{
+    if (!m_p)
+        return {};
+    if (m_p->type == XML_TEXT_NODE)
+        return QStringLiteral("#text");
+    return fromXml(m_p->name);
+}
+
+Node Node::parentNode() const
+{
+    return Node(m_p ? m_p->parent : nullptr);
+}
+
+NodeList Node::childNodes() const
+{
+    QList<Node> out;
+    if (m_p)
+        for (xmlNodePtr c = m_p->children; c; c = c->next)
+            out.append(Node(c));
+    return NodeList(out);
+}
+
+QList<Element> NodeList::elements() const
+{
+    QList<Element> out;
+    out.reserve(m_Nodes.size());
+    for (const Node &n : m_Nodes)
+        if (n.isElement())
+            out.append(Element(n.raw()));
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Element
+
+Element::Element(_xmlNode *p) : Node(p && p->type == XML_ELEMENT_NODE ? p : nullptr) {}
+
+static void requireElement(const Element &e)
+{
+    if (e.isNull())
+        throw Error(QStringLiteral("Zugriff auf ein nicht vorhandenes XML-Element."));
+}
+
+QString Element::getAttribute(const QString &name) const
+{
+    requireElement(*this);
+    const QByteArray n = name.toUtf8();
+    xmlChar *v = xmlGetNoNsProp(m_p, X(n));
+    if (!v)
+        return QString();
+    QString s = fromXml(v);
+    xmlFree(v);
+    return s;
+}
+
+bool Element::hasAttribute(const QString &name) const
+{
+    requireElement(*this);
+    const QByteArray n = name.toUtf8();
+    return xmlHasNsProp(m_p, X(n), nullptr) != nullptr;
+}
+
+void Element::setAttribute(const QString &name, const QString &value)
+{
+    requireElement(*this);
+    const QByteArray n = name.toUtf8();
+    if (xmlValidateName(X(n), 0) != 0)
+        throw Error(QStringLiteral("Ungültiger Attributname \"%1\".").arg(name));
+    const QByteArray v = value.toUtf8();
+    // xmlSetProp keeps an existing attribute in its place and appends a new one at the end;
+    // the value is stored as text, never parsed for entity references.
+    if (!xmlSetProp(m_p, X(n), X(v)))
+        throw Error(QStringLiteral("Das Attribut \"%1\" kann nicht gesetzt werden.").arg(name));
+}
+
+void Element::removeAttribute(const QString &name)
+{
+    requireElement(*this);
+    const QByteArray n = name.toUtf8();
+    xmlUnsetProp(m_p, X(n));
+}
+
+QStringList Element::attributeNames() const
+{
+    requireElement(*this);
+    QStringList out;
+    for (xmlAttrPtr a = m_p->properties; a; a = a->next)
+        out.append(fromXml(a->name));
+    return out;
+}
+
+QString Element::text() const
+{
+    requireElement(*this);
+    xmlChar *c = xmlNodeGetContent(m_p);
+    QString s = fromXml(c);
+    if (c)
+        xmlFree(c);
+    return s;
+}
+
+Document *Element::ownerDocument() const
+{
+    if (!m_p || !m_p->doc)
+        return nullptr;
+    return Document::fromRaw(m_p->doc);
+}
+
+static void checkInsert(xmlNodePtr parent, xmlNodePtr child)
+{
+    if (!parent || !child)
+        throw Error(QStringLiteral("Zugriff auf einen nicht vorhandenen XML-Knoten."));
+    if (parent->doc != child->doc)
+        throw Error(QStringLiteral("Der Knoten gehört zu einem anderen Dokument."));
+    if (isDescendantOrSelf(parent, child))
+        throw Error(QStringLiteral("Ein Knoten kann nicht in sich selbst eingefügt werden."));
+}
+
+Node Element::appendChild(const Node &child)
+{
+    requireElement(*this);
+    xmlNodePtr c = child.raw();
+    checkInsert(m_p, c);
+    xmlUnlinkNode(c);
+    if (!xmlAddChild(m_p, c))
+        throw Error(QStringLiteral("Der Knoten kann nicht angefügt werden."));
+    return Node(c);
+}
+
+Node Element::insertBefore(const Node &newChild, const Node &refChild)
+{
+    if (refChild.isNull())
+        return appendChild(newChild);
+    requireElement(*this);
+    xmlNodePtr c = newChild.raw();
+    checkInsert(m_p, c);
+    if (refChild.raw()->parent != m_p)
+        throw Error(QStringLiteral("Der Bezugsknoten ist kein Kind dieses Elements."));
+    if (c == refChild.raw())
+        return newChild;
+    xmlUnlinkNode(c);
+    if (!xmlAddPrevSibling(refChild.raw(), c))
+        throw Error(QStringLiteral("Der Knoten kann nicht eingefügt werden."));
+    return Node(c);
+}
+
+Node Element::removeChild(const Node &child)
+{
+    requireElement(*this);
+    if (child.isNull() || child.raw()->parent != m_p)
+        throw Error(QStringLiteral("Der Knoten ist kein Kind dieses Elements."));
+    xmlUnlinkNode(child.raw());
+    if (Document *d = ownerDocument())
+        d->trackDetached(child.raw());
+    return child;
+}
+
+Element Element::cloneNode(bool deep) const
+{
+    requireElement(*this);
+    xmlNodePtr copy = xmlDocCopyNode(m_p, m_p->doc, deep ? 1 : 2);
+    if (!copy)
+        throw Error(QStringLiteral("Der Knoten kann nicht kopiert werden."));
+    if (Document *d = ownerDocument())
+        d->trackDetached(copy);
+    return Element(copy);
+}
+
+QList<Element> Element::childElements() const
+{
+    QList<Element> out;
+    if (m_p)
+        for (xmlNodePtr c = m_p->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+                out.append(Element(c));
+    return out;
+}
+
+Element Element::firstChildElement(const QString &name) const
+{
+    if (!m_p)
+        return {};
+    const QByteArray n = name.toUtf8();
+    for (xmlNodePtr c = m_p->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, X(n)))
+            return Element(c);
+    return {};
+}
+
+Element Element::selectSingleNode(const QString &xpath, const Variables &vars) const
+{
+    const NodeList l = selectNodes(xpath, vars);
+    for (const Node &n : l)
+        if (n.isElement())
+            return Element(n.raw());
+    return {};
+}
+
+NodeList Element::selectNodes(const QString &xpath, const Variables &vars) const
+{
+    requireElement(*this);
+    return NodeList(evaluate(m_p->doc, m_p, xpath, vars));
+}
+
+// ---------------------------------------------------------------------------------------
+// Document
+
+Document::Document() = default;
+
+Document::~Document()
+{
+    clear();
+}
+
+Document *Document::fromRaw(_xmlDoc *doc)
+{
+    return doc ? static_cast<Document *>(doc->_private) : nullptr;
+}
+
+void Document::freeDetached()
+{
+    // Only the roots of detached trees are freed; nodes inside them go with their root.
+    std::vector<xmlNodePtr> roots;
+    for (xmlNodePtr n : m_Detached)
+        if (n->parent == nullptr)
+            roots.push_back(n);
+    m_Detached.clear();
+    for (xmlNodePtr n : roots)
+        xmlFreeNode(n);
+}
+
+void Document::trackDetached(_xmlNode *node)
+{
+    if (node)
+        m_Detached.push_back(node);
+}
+
+void Document::clear()
+{
+    freeDetached();
+    if (m_pDoc) {
+        xmlFreeDoc(m_pDoc);
+        m_pDoc = nullptr;
+    }
+}
+
+bool Document::isEmpty() const
+{
+    return !m_pDoc || !m_pDoc->children;
+}
+
+void Document::adopt(_xmlDoc *doc)
+{
+    clear();
+    m_pDoc = doc;
+    if (m_pDoc)
+        m_pDoc->_private = this;
+}
+
+void Document::ensureDoc()
+{
+    if (!m_pDoc) {
+        m_pDoc = xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"));
+        if (!m_pDoc)
+            throw Error(QStringLiteral("Das XML-Dokument kann nicht angelegt werden."));
+        m_pDoc->_private = this;
+    }
+}
+
+bool Document::loadBytes(const QByteArray &bytes, const QString &url)
+{
+    m_sParseError.clear();
+    clear();
+    if (bytes.isEmpty()) {
+        m_sParseError = QStringLiteral("Das Dokument ist leer.");
+        return false;
+    }
+    xmlDocPtr doc = nullptr;
+    {
+        DenyExternalLoads deny;
+        ErrorCollector errors;
+        const QByteArray u = url.toUtf8();
+        doc = xmlReadMemory(bytes.constData(), int(bytes.size()), u.isEmpty() ? nullptr : u.constData(), nullptr,
+                            kParseOptions);
+        if (!doc)
+            m_sParseError = errors.text();
+    }
+    if (!doc) {
+        if (m_sParseError.isEmpty())
+            m_sParseError = QStringLiteral("Das Dokument ist nicht wohlgeformt.");
+        return false;
+    }
+    if (!xmlDocGetRootElement(doc)) {
+        xmlFreeDoc(doc);
+        m_sParseError = QStringLiteral("Das Dokument hat kein Wurzelelement.");
+        return false;
+    }
+    adopt(doc);
+    return true;
+}
+
+bool Document::loadXML(const QString &text)
+{
+    if (text.isEmpty()) {
+        m_sParseError.clear();
+        clear();
+        return false;
+    }
+    // The text is Unicode: drop any encoding the declaration names and parse it as UTF-8.
+    QString t = text;
+    if (t.startsWith(QLatin1String("<?xml"))) {
+        const int end = t.indexOf(QLatin1String("?>"));
+        if (end > 0) {
+            QString decl = t.left(end);
+            static const QRegularExpression enc(QStringLiteral("\\s+encoding\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
+            decl.remove(enc);
+            t = decl + t.mid(end);
+        }
+    }
+    return loadBytes(t.toUtf8());
+}
+
+bool Document::load(const QString &path)
+{
+    m_sParseError.clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        clear();
+        m_sParseError = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        clear();
+        m_sParseError = f.errorString();
+        return false;
+    }
+    return loadBytes(bytes, path);
+}
+
+QString Document::encoding() const
+{
+    return m_pDoc && m_pDoc->encoding ? fromXml(m_pDoc->encoding) : QString();
+}
+
+QByteArray Document::toBytes() const
+{
+    if (!m_pDoc)
+        return {};
+    xmlChar *buf = nullptr;
+    int len = 0;
+    const QByteArray enc = encoding().isEmpty() ? QByteArray("UTF-8") : encoding().toLatin1();
+    ErrorCollector errors;
+    xmlDocDumpFormatMemoryEnc(m_pDoc, &buf, &len, enc.constData(), 1);
+    if (!buf)
+        throw Error(QStringLiteral("Das Dokument kann nicht geschrieben werden: %1").arg(errors.text()));
+    QByteArray out(reinterpret_cast<const char *>(buf), len);
+    xmlFree(buf);
+    return out;
+}
+
+QString Document::xml() const
+{
+    return decode(toBytes(), encoding());
+}
+
+void Document::save(const QString &path) const
+{
+    if (!m_pDoc)
+        throw Error(QStringLiteral("Das Dokument ist leer."));
+    const QByteArray bytes = toBytes();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, f.errorString()));
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        throw Error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, f.errorString()));
+}
+
+Element Document::documentElement() const
+{
+    return Element(m_pDoc ? xmlDocGetRootElement(m_pDoc) : nullptr);
+}
+
+void Document::setDocumentElement(const Element &root)
+{
+    ensureDoc();
+    checkInsert(reinterpret_cast<xmlNodePtr>(m_pDoc), root.raw());
+    xmlUnlinkNode(root.raw());
+    xmlNodePtr old = xmlDocSetRootElement(m_pDoc, root.raw());
+    if (old)
+        trackDetached(old);
+}
+
+Element Document::createElement(const QString &name)
+{
+    ensureDoc();
+    const QByteArray n = name.toUtf8();
+    if (xmlValidateName(X(n), 0) != 0)
+        throw Error(QStringLiteral("Ungültiger Elementname \"%1\".").arg(name));
+    xmlNodePtr e = xmlNewDocNode(m_pDoc, nullptr, X(n), nullptr);
+    if (!e)
+        throw Error(QStringLiteral("Das Element \"%1\" kann nicht angelegt werden.").arg(name));
+    trackDetached(e);
+    return Element(e);
+}
+
+Node Document::createProcessingInstruction(const QString &target, const QString &data)
+{
+    ensureDoc();
+    if (target == QLatin1String("xml")) {
+        // The declaration is not a node in this tree: it becomes the document's version and
+        // encoding, which every save writes.
+        static const QRegularExpression enc(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+        const auto m = enc.match(data);
+        if (m.hasMatch()) {
+            if (m_pDoc->encoding)
+                xmlFree(const_cast<xmlChar *>(m_pDoc->encoding));
+            const QByteArray e = m.captured(1).toUtf8();
+            m_pDoc->encoding = xmlStrdup(X(e));
+        }
+        return Node();
+    }
+    const QByteArray t = target.toUtf8();
+    const QByteArray d = data.toUtf8();
+    xmlNodePtr pi = xmlNewDocPI(m_pDoc, X(t), X(d));
+    if (!pi)
+        throw Error(QStringLiteral("Die Verarbeitungsanweisung kann nicht angelegt werden."));
+    trackDetached(pi);
+    return Node(pi);
+}
+
+Node Document::appendChild(const Node &child)
+{
+    if (child.isNull())
+        return child; // the declaration (see createProcessingInstruction)
+    ensureDoc();
+    xmlNodePtr c = child.raw();
+    checkInsert(reinterpret_cast<xmlNodePtr>(m_pDoc), c);
+    if (c->type == XML_ELEMENT_NODE) {
+        if (xmlDocGetRootElement(m_pDoc))
+            throw Error(QStringLiteral("Das Dokument hat bereits ein Wurzelelement."));
+        xmlUnlinkNode(c);
+        xmlDocSetRootElement(m_pDoc, c);
+        return child;
+    }
+    xmlUnlinkNode(c);
+    xmlAddChild(reinterpret_cast<xmlNodePtr>(m_pDoc), c);
+    return child;
+}
+
+Element Document::importNode(const Element &foreign)
+{
+    ensureDoc();
+    requireElement(foreign);
+    xmlNodePtr copy = xmlDocCopyNode(foreign.raw(), m_pDoc, 1);
+    if (!copy)
+        throw Error(QStringLiteral("Der Knoten kann nicht kopiert werden."));
+    trackDetached(copy);
+    return Element(copy);
+}
+
+Element Document::selectSingleNode(const QString &xpath, const Variables &vars) const
+{
+    const NodeList l = selectNodes(xpath, vars);
+    for (const Node &n : l)
+        if (n.isElement())
+            return Element(n.raw());
+    return {};
+}
+
+NodeList Document::selectNodes(const QString &xpath, const Variables &vars) const
+{
+    if (!m_pDoc)
+        return {};
+    return NodeList(evaluate(m_pDoc, nullptr, xpath, vars));
+}
+
+// ---------------------------------------------------------------------------------------
+// Stylesheet
+
+namespace {
+
+const char kAppNamespace[] = "urn:tivor:app";
+
+// Extension function app:node(n): pushes the n-th node handed to the transform as a
+// node-set parameter. libxslt takes parameters only as XPath text, so node parameters
+// travel through this function.
+struct NodeParams
+{
+    std::vector<xmlNodePtr> nodes;
+};
+
+void nodeParamFunction(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 1) {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    const double idx = xmlXPathPopNumber(ctxt);
+    xsltTransformContextPtr tctxt = xsltXPathGetTransformContext(ctxt);
+    auto *params = tctxt ? static_cast<NodeParams *>(tctxt->_private) : nullptr;
+    xmlNodePtr node = nullptr;
+    if (params && idx >= 0 && idx < double(params->nodes.size()))
+        node = params->nodes[size_t(idx)];
+    valuePush(ctxt, xmlXPathNewNodeSet(node));
+}
+
+QByteArray xpathStringLiteral(const QString &value)
+{
+    // XPath 1.0 has no escapes: use the quote the value lacks, or concat() pieces.
+    const QByteArray v = value.toUtf8();
+    if (!v.contains('"'))
+        return '"' + v + '"';
+    if (!v.contains('\''))
+        return '\'' + v + '\'';
+    QByteArray out = "concat(";
+    const QList<QByteArray> parts = v.split('"');
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += ", '\"', ";
+        out += '"' + parts[i] + '"';
+    }
+    return out + ')';
+}
+
+} // namespace
+
+struct Stylesheet::Impl
+{
+    xsltStylesheetPtr sheet = nullptr;
+    ~Impl()
+    {
+        if (sheet)
+            xsltFreeStylesheet(sheet);
+    }
+};
+
+Stylesheet::Stylesheet() : d(std::make_unique<Impl>()) {}
+Stylesheet::~Stylesheet() = default;
+
+void Stylesheet::load(const QByteArray &xsltText)
+{
+    if (d->sheet) {
+        xsltFreeStylesheet(d->sheet);
+        d->sheet = nullptr;
+    }
+    ErrorCollector errors;
+    xmlDocPtr sdoc = nullptr;
+    {
+        DenyExternalLoads deny;
+        sdoc = xmlReadMemory(xsltText.constData(), int(xsltText.size()), "stylesheet.xsl", nullptr, XML_PARSE_NONET);
+    }
+    if (!sdoc)
+        throw Error(QStringLiteral("Das Stylesheet ist nicht wohlgeformt: %1").arg(errors.text()));
+    d->sheet = xsltParseStylesheetDoc(sdoc);
+    if (!d->sheet) {
+        xmlFreeDoc(sdoc);
+        throw Error(QStringLiteral("Das Stylesheet ist ungültig: %1").arg(errors.text()));
+    }
+}
+
+void Stylesheet::loadFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Das Stylesheet \"%1\" kann nicht gelesen werden.").arg(path));
+    load(f.readAll());
+}
+
+QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector<Param> &params,
+                                        QString *encoding) const
+{
+    if (!d->sheet)
+        throw Error(QStringLiteral("Es ist kein Stylesheet geladen."));
+    if (!input.raw())
+        throw Error(QStringLiteral("Das Eingabedokument ist leer."));
+
+    ErrorCollector errors;
+    xsltTransformContextPtr tctxt = xsltNewTransformContext(d->sheet, input.raw());
+    if (!tctxt)
+        throw Error(QStringLiteral("Die Transformation kann nicht gestartet werden."));
+
+    xsltSecurityPrefsPtr prefs = xsltNewSecurityPrefs();
+    xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_FILE, xsltSecurityForbid);
+    xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
+    xsltSetSecurityPrefs(prefs, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
+    xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
+    xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
+    xsltSetCtxtSecurityPrefs(prefs, tctxt);
+
+    NodeParams nodeParams;
+    tctxt->_private = &nodeParams;
+    xsltRegisterExtFunction(tctxt, reinterpret_cast<const xmlChar *>("node"),
+                            reinterpret_cast<const xmlChar *>(kAppNamespace), nodeParamFunction);
+    xmlXPathRegisterNs(tctxt->xpathCtxt, reinterpret_cast<const xmlChar *>("app"),
+                       reinterpret_cast<const xmlChar *>(kAppNamespace));
+
+    std::vector<QByteArray> storage;
+    std::vector<const char *> argv;
+    for (const Param &p : params) {
+        QByteArray value;
+        if (const auto *s = std::get_if<QString>(&p.value)) {
+            value = xpathStringLiteral(*s);
+        } else if (const auto *n = std::get_if<long long>(&p.value)) {
+            value = QByteArray::number(*n);
+        } else {
+            const Element &e = std::get<Element>(p.value);
+            if (e.isNull()) {
+                value = "/..";
+            } else {
+                value = "app:node(" + QByteArray::number(qulonglong(nodeParams.nodes.size())) + ")";
+                nodeParams.nodes.push_back(e.raw());
+            }
+        }
+        storage.push_back(p.name.toUtf8());
+        storage.push_back(value);
+    }
+    for (const QByteArray &b : storage)
+        argv.push_back(b.constData());
+    argv.push_back(nullptr);
+
+    xmlDocPtr result = xsltApplyStylesheetUser(d->sheet, input.raw(), argv.data(), nullptr, nullptr, tctxt);
+    const bool failed = !result || tctxt->state == XSLT_STATE_ERROR || tctxt->state == XSLT_STATE_STOPPED;
+    xsltFreeTransformContext(tctxt);
+    xsltFreeSecurityPrefs(prefs);
+    if (failed) {
+        if (result)
+            xmlFreeDoc(result);
+        const QString why = errors.text();
+        throw Error(QStringLiteral("Fehler bei der XSL-Transformation%1").arg(why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why));
+    }
+    xmlChar *buf = nullptr;
+    int len = 0;
+    xsltSaveResultToString(&buf, &len, result, d->sheet);
+    QByteArray out;
+    if (buf) {
+        out = QByteArray(reinterpret_cast<const char *>(buf), len);
+        xmlFree(buf);
+    }
+    if (encoding) {
+        const xmlChar *enc = nullptr;
+        XSLT_GET_IMPORT_PTR(enc, d->sheet, encoding);
+        *encoding = enc ? fromXml(enc) : QStringLiteral("UTF-8");
+    }
+    xmlFreeDoc(result);
+    return out;
+}
+
+QString Stylesheet::transform(const Document &input, const std::vector<Param> &params) const
+{
+    QString enc;
+    const QByteArray bytes = transformToBytes(input, params, &enc);
+    return decode(bytes, enc);
+}
+
+} // namespace xml
