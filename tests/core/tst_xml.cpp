@@ -1,0 +1,334 @@
+// The XML services: attributes, selection, tree operations, encodings, transforms and
+// the handling of hostile files.
+#include "TestSupport.h"
+#include "document/xml/Xml.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestXml : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void attributesKeepTheirPlace();
+    void absentAttributeReadsEmpty();
+    void selectionFollowsDocumentOrder();
+    void variablesAreNeverQueryText_data();
+    void variablesAreNeverQueryText();
+    void invalidExpressionThrows();
+    void appendMovesAttachedNode();
+    void cloneIsDeepAndDetached();
+    void removedNodeCanBeAppendedAgain();
+    void loadXmlEmptyTextEmptiesDocument();
+    void latin1RoundTrip();
+    void declarationFromProcessingInstruction();
+    void saveReplacesFileAtomically();
+    void saveToMissingDirectoryThrows();
+    void notWellFormedFails();
+    void externalEntityIsNotResolved();
+    void entityBombFailsFast();
+    void transformWithParameters();
+    void transformCannotReadFiles();
+    void brokenStylesheetThrows();
+};
+
+void TestXml::attributesKeepTheirPlace()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QStringLiteral("<r a='1' b='2'/>")));
+    xml::Element r = doc.documentElement();
+    r.setAttribute(QStringLiteral("c"), QStringLiteral("3"));
+    r.setAttribute(QStringLiteral("a"), QStringLiteral("neu"));
+    QCOMPARE(r.attributeNames(), (QStringList{"a", "b", "c"}));
+    QCOMPARE(r.getAttribute("a"), QStringLiteral("neu"));
+    // Values are stored as text: markup characters never become markup.
+    r.setAttribute(QStringLiteral("b"), QStringLiteral("<&'\">"));
+    xml::Document again;
+    QVERIFY(again.loadBytes(doc.toBytes()));
+    QCOMPARE(again.documentElement().getAttribute("b"), QStringLiteral("<&'\">"));
+}
+
+void TestXml::absentAttributeReadsEmpty()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QStringLiteral("<r a=''/>")));
+    const xml::Element r = doc.documentElement();
+    QCOMPARE(r.getAttribute("missing"), QString());
+    QVERIFY(!r.hasAttribute("missing"));
+    QVERIFY(r.hasAttribute("a"));
+}
+
+void TestXml::selectionFollowsDocumentOrder()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QStringLiteral("<D><K ID='1'/><P ID='2'><W ID='3'/></P><B ID='4'/><P ID='5'/></D>")));
+    const xml::NodeList all = doc.selectNodes(QStringLiteral(".//*"));
+    QStringList ids;
+    for (const xml::Element &e : all.elements())
+        ids << e.getAttribute("ID");
+    QCOMPARE(ids, (QStringList{"", "1", "2", "3", "4", "5"}));
+    const xml::NodeList ps = doc.selectNodes(QStringLiteral(".//P"));
+    QCOMPARE(ps.length(), 2);
+    QVERIFY(ps.item(2).isNull());
+    QVERIFY(ps.item(-1).isNull());
+    const xml::Element root = doc.documentElement();
+    QCOMPARE(root.selectSingleNode(QStringLiteral("./*[@ID='5']")).tagName(), QStringLiteral("P"));
+    QVERIFY(root.selectSingleNode(QStringLiteral("./*[@ID='3']")).isNull()); // not a child
+    QVERIFY(doc.selectSingleNode(QStringLiteral("*/Nichts")).isNull());
+}
+
+void TestXml::variablesAreNeverQueryText_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("matches");
+    QTest::newRow("plain") << "AW" << 1;
+    QTest::newRow("apostrophe") << "A'W" << 1;
+    QTest::newRow("injection") << "x' or '1'='1" << 0;
+    QTest::newRow("bracket") << "]" << 0;
+    QTest::newRow("quote") << "\"" << 0;
+}
+
+void TestXml::variablesAreNeverQueryText()
+{
+    QFETCH(QString, code);
+    QFETCH(int, matches);
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QStringLiteral("<L><Z Code='AW'/><Z Code=\"A'W\"/><Z Code='GW'/></L>")));
+    const xml::NodeList l = doc.selectNodes(QStringLiteral("L/Z[@Code=$code]"), {{"code", code}});
+    QCOMPARE(l.length(), matches);
+    if (matches)
+        QCOMPARE(l.item(0).getAttribute("Code"), code);
+}
+
+void TestXml::invalidExpressionThrows()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QStringLiteral("<r/>")));
+    QVERIFY_THROWS_EXCEPTION(xml::Error, doc.selectNodes(QStringLiteral("r[@a=")));
+    try {
+        doc.selectNodes(QStringLiteral("r[@a="));
+    } catch (const xml::Error &e) {
+        QVERIFY(!e.description().isEmpty());
+    }
+}
+
+void TestXml::appendMovesAttachedNode()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QStringLiteral("<r><a/><b/><c/></r>")));
+    xml::Element r = doc.documentElement();
+    r.appendChild(r.firstChildElement("a"));
+    QStringList names;
+    for (const xml::Element &e : r.childElements())
+        names << e.tagName();
+    QCOMPARE(names, (QStringList{"b", "c", "a"}));
+    r.insertBefore(r.firstChildElement("c"), r.firstChildElement("b"));
+    names.clear();
+    for (const xml::Element &e : r.childElements())
+        names << e.tagName();
+    QCOMPARE(names, (QStringList{"c", "b", "a"}));
+    // A node cannot go into itself.
+    QVERIFY_THROWS_EXCEPTION(xml::Error, r.firstChildElement("c").appendChild(r));
+}
+
+void TestXml::cloneIsDeepAndDetached()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QStringLiteral("<r><P ID='1'><W ID='2'/><W ID='3'/></P></r>")));
+    xml::Element p = doc.documentElement().firstChildElement("P");
+    xml::Element copy = p.cloneNode(true);
+    QVERIFY(copy.parentNode().isNull());
+    QCOMPARE(copy.childElements().size(), 2);
+    copy.setAttribute("ID", "9");
+    QCOMPARE(p.getAttribute("ID"), QStringLiteral("1"));
+    doc.documentElement().appendChild(copy);
+    QCOMPARE(doc.selectNodes(".//W").length(), 4);
+    // A clone that is never appended is released with its document (no leak, no crash).
+    p.cloneNode(true);
+}
+
+void TestXml::removedNodeCanBeAppendedAgain()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QStringLiteral("<r><a/><b/></r>")));
+    xml::Element r = doc.documentElement();
+    xml::Node a = r.removeChild(r.firstChildElement("a"));
+    QCOMPARE(r.childElements().size(), 1);
+    QVERIFY_THROWS_EXCEPTION(xml::Error, r.removeChild(a));
+    r.appendChild(a);
+    QCOMPARE(r.childElements().last().tagName(), QStringLiteral("a"));
+    r.removeChild(r.firstChildElement("b")); // stays detached until the document goes
+}
+
+void TestXml::loadXmlEmptyTextEmptiesDocument()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QStringLiteral("<r/>")));
+    QVERIFY(!doc.loadXML(QString()));
+    QVERIFY(doc.isEmpty());
+    QVERIFY(doc.documentElement().isNull());
+    QCOMPARE(doc.selectNodes(".//*").length(), 0);
+}
+
+void TestXml::latin1RoundTrip()
+{
+    const QString text = QStringLiteral("Größe Maß Übung äöüÄÖÜß µ°");
+    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<r t=\"";
+    bytes += text.toLatin1();
+    bytes += "\">";
+    bytes += text.toLatin1();
+    bytes += "</r>\n";
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.qd");
+    const QString out = dir.filePath("out.qd");
+    QVERIFY(writeAll(in, bytes));
+    xml::Document doc;
+    QVERIFY(doc.load(in));
+    QCOMPARE(doc.documentElement().getAttribute("t"), text);
+    QCOMPARE(doc.documentElement().text(), text);
+    doc.documentElement().setAttribute("euro", QStringLiteral("5 €"));
+    doc.save(out);
+    const QByteArray written = readAll(out);
+    QVERIFY(written.contains(text.toLatin1())); // one byte per umlaut
+    QVERIFY(!written.contains("Ã"));          // no UTF-8
+    QVERIFY(written.toLower().contains("encoding=\"iso-8859-1\""));
+    xml::Document again;
+    QVERIFY(again.load(out));
+    QCOMPARE(again.documentElement().getAttribute("t"), text);
+    QCOMPARE(again.documentElement().getAttribute("euro"), QStringLiteral("5 €"));
+}
+
+void TestXml::declarationFromProcessingInstruction()
+{
+    xml::Document doc;
+    doc.appendChild(doc.createProcessingInstruction("xml", "version='1.0' encoding='iso-8859-1'"));
+    xml::Element root = doc.createElement("Datenaustausch");
+    doc.appendChild(root);
+    root.setAttribute("Text", QStringLiteral("Kontrolldränwasser"));
+    const QByteArray bytes = doc.toBytes();
+    QVERIFY2(bytes.startsWith("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>"), bytes.constData());
+    QVERIFY(bytes.contains(QStringLiteral("dränwasser").toLatin1()));
+    // An element created but never appended goes with the document.
+    doc.createElement("Waise");
+}
+
+void TestXml::saveReplacesFileAtomically()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.qd");
+    QVERIFY(writeAll(path, "alt"));
+    xml::Document doc;
+    QVERIFY(doc.loadXML("<r a='1'/>"));
+    doc.save(path);
+    QVERIFY(readAll(path).contains("<r a=\"1\"/>"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.qd"}); // no temporary left
+}
+
+void TestXml::saveToMissingDirectoryThrows()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML("<r/>"));
+    QVERIFY_THROWS_EXCEPTION(xml::Error, doc.save("/nonexistent-dir/x/a.qd"));
+}
+
+void TestXml::notWellFormedFails()
+{
+    xml::Document doc;
+    QVERIFY(!doc.loadXML("<r><a></r>"));
+    QVERIFY(doc.isEmpty());
+    QVERIFY(!doc.parseError().isEmpty());
+    QVERIFY(!doc.load("/nonexistent/file.qd"));
+}
+
+void TestXml::externalEntityIsNotResolved()
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath("secret.txt");
+    QVERIFY(writeAll(secret, "GEHEIM"));
+    const QByteArray bytes = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY x SYSTEM \"file://"
+                             + secret.toUtf8() + "\">]>\n<r a=\"1\">&x;</r>";
+    const QString path = dir.filePath("evil.qd");
+    QVERIFY(writeAll(path, bytes));
+    xml::Document doc;
+    if (doc.load(path)) {
+        QVERIFY(!doc.documentElement().text().contains("GEHEIM"));
+        QVERIFY(!doc.toBytes().contains("GEHEIM"));
+    }
+}
+
+void TestXml::entityBombFailsFast()
+{
+    QByteArray bytes = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ENTITY a0 \"lollollollollol\">\n";
+    for (int i = 1; i <= 12; ++i)
+        bytes += QStringLiteral("<!ENTITY a%1 \"&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;&a%2;\">\n").arg(i).arg(i - 1).toUtf8();
+    bytes += "]>\n<r a=\"&a12;\">&a12;</r>";
+    xml::Document doc;
+    QVERIFY(!doc.loadBytes(bytes));
+    QVERIFY(doc.isEmpty());
+}
+
+static const char kSheet[] = R"X(<?xml version="1.0" encoding="iso-8859-1"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="text" encoding="iso-8859-1"/>
+  <xsl:param name="p_Text"/>
+  <xsl:param name="p_Zahl"/>
+  <xsl:param name="p_InitDaten"/>
+  <xsl:template match="/">
+    <xsl:value-of select="$p_Text"/>|<xsl:value-of select="$p_Zahl + 1"/>|<xsl:value-of select="$p_InitDaten/Medium/Z[@Code=current()/D/@M]/@Text"/>|<xsl:value-of select="count($p_InitDaten)"/>
+  </xsl:template>
+</xsl:stylesheet>)X";
+
+void TestXml::transformWithParameters()
+{
+    xml::Document ref;
+    QVERIFY(ref.loadXML(QStringLiteral("<InitDaten><Medium><Z Code='KW' Text='Kontrolldränwasser'/></Medium></InitDaten>")));
+    xml::Document data;
+    QVERIFY(data.loadXML("<D M='KW'/>"));
+    xml::Stylesheet sheet;
+    sheet.load(kSheet);
+    QString enc;
+    const QByteArray out = sheet.transformToBytes(
+        data, {{"p_Text", QStringLiteral("it's \"Meß\"")}, {"p_Zahl", 41LL}, {"p_InitDaten", ref.documentElement()}}, &enc);
+    QCOMPARE(enc.toLower(), QStringLiteral("iso-8859-1"));
+    QCOMPARE(xml::decode(out, enc), QStringLiteral("it's \"Meß\"|42|Kontrolldränwasser|1"));
+    // Without reference data the parameter is an empty node-set.
+    const QString empty = sheet.transform(data, {{"p_Text", QString()}, {"p_Zahl", 0LL}, {"p_InitDaten", xml::Element()}});
+    QCOMPARE(empty, QStringLiteral("|1||0"));
+}
+
+void TestXml::transformCannotReadFiles()
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath("secret.xml");
+    QVERIFY(writeAll(secret, "<g>GEHEIM</g>"));
+    const QByteArray sheetText = R"X(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="text"/>
+  <xsl:template match="/"><xsl:value-of select="document(')X" + secret.toUtf8() + R"X(')"/></xsl:template>
+</xsl:stylesheet>)X";
+    xml::Stylesheet sheet;
+    sheet.load(sheetText);
+    xml::Document data;
+    QVERIFY(data.loadXML("<D/>"));
+    QString out;
+    try {
+        out = sheet.transform(data, {});
+    } catch (const xml::Error &) {
+    }
+    QVERIFY(!out.contains("GEHEIM"));
+}
+
+void TestXml::brokenStylesheetThrows()
+{
+    xml::Stylesheet sheet;
+    QVERIFY_THROWS_EXCEPTION(xml::Error, sheet.load("<xsl:stylesheet"));
+    QVERIFY_THROWS_EXCEPTION(xml::Error, sheet.load("<nothing/>"));
+    xml::Document data;
+    QVERIFY(data.loadXML("<D/>"));
+    xml::Stylesheet none;
+    QVERIFY_THROWS_EXCEPTION(xml::Error, none.transform(data, {}));
+}
+
+QTEST_GUILESS_MAIN(TestXml)
+#include "tst_xml.moc"
