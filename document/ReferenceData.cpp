@@ -1,5 +1,7 @@
 #include "document/ReferenceData.h"
 
+#include "document/SubKeyCatalogue.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QDir>
@@ -9,7 +11,10 @@
 #include <cstring>
 
 CReferenceData::CReferenceData() = default;
-CReferenceData::~CReferenceData() = default;
+CReferenceData::~CReferenceData()
+{
+    InvalidateSubKeyIndex(this);
+}
 
 QString CReferenceData::DefaultKeyDataPath()
 {
@@ -69,6 +74,7 @@ Outcome CReferenceData::LoadReferenceData(const QString &keyDataPath)
 void CReferenceData::invalidateIndexes()
 {
     m_Indexes.clear();
+    InvalidateSubKeyIndex(this);
 }
 
 const CReferenceData::ListIndex &CReferenceData::index(const QString &name) const

@@ -46,7 +46,6 @@ int SubKeyPositionCount(const QString &parameter);
 bool HasBuiltInSubKeyRule(const QString &parameter);
 
 // Forgets the cached index of one reference data object, or of all of them.
-// CReferenceData should call InvalidateSubKeyIndex(this) from invalidateIndexes(),
-// after LoadReferenceData and in its destructor.
+// CReferenceData calls it whenever its own indexes are dropped and when it goes.
 void InvalidateSubKeyIndex(const CReferenceData *ref);
 void InvalidateSubKeyIndex();

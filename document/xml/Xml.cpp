@@ -20,6 +20,7 @@
 #include <libxslt/imports.h>
 
 #include <cstring>
+#include <unordered_set>
 
 namespace xml {
 
@@ -397,9 +398,11 @@ Document *Document::fromRaw(_xmlDoc *doc)
 void Document::freeDetached()
 {
     // Only the roots of detached trees are freed; nodes inside them go with their root.
+    // A node can be recorded more than once (created, then removed again): free it once.
     std::vector<xmlNodePtr> roots;
+    std::unordered_set<xmlNodePtr> seen;
     for (xmlNodePtr n : m_Detached)
-        if (n->parent == nullptr)
+        if (n->parent == nullptr && seen.insert(n).second)
             roots.push_back(n);
     m_Detached.clear();
     for (xmlNodePtr n : roots)
