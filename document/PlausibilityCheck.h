@@ -1,0 +1,122 @@
+#pragma once
+// Before changing code here, read CONTRIBUTING.md at the top of the repository.
+// The plausibility check: decides whether a data set is complete and consistent enough to be
+// handed on. Two stages, always in this order: the header check over the texts of the main
+// form's header controls, then the samplings check over the data document. Each stage stops at
+// the first fault and returns its message and its place (the header control, or the cell of the
+// samplings grid and, for a measured value, the cell of the values grid); the main form turns
+// the place into focus or an opened cell, the batch tool into words (DescribeCheckPlace).
+// The engine shows nothing itself; the one question (an unknown parameter) goes to a callback.
+
+#include "document/Messages.h"
+#include "document/xml/Xml.h"
+
+#include <QString>
+#include <functional>
+
+class CReferenceData;
+
+// Ids of the header controls of the main form that the header check reads and names.
+namespace HeaderControl {
+constexpr int Ueberwachungsdatum = 1007;
+constexpr int Labor = 1008;
+constexpr int Betreiber = 1013;
+constexpr int Betreff = 1016;
+constexpr int Art = 1017;
+constexpr int Name = 1018;
+constexpr int Kennzahl = 1019;
+constexpr int Empfaenger = 1020;
+} // namespace HeaderControl
+
+// Columns of the samplings grid and of the values grid that the samplings check names.
+namespace SamplingColumn {
+constexpr int Kennzahl = 1;
+constexpr int Datum = 3;
+constexpr int Uhrzeit = 4;
+constexpr int Medium = 6;
+constexpr int Probengewinnung = 7;
+} // namespace SamplingColumn
+namespace ValueColumn {
+constexpr int Parameter = 1;
+constexpr int Messwert = 3;
+constexpr int Probenvorbehandlung = 4;
+} // namespace ValueColumn
+
+// The texts of the header controls as the form shows them. The check removes trailing white
+// space itself.
+struct HeaderCheckInput
+{
+    QString sUeberwachungsdatum; // 1007
+    QString sLabor;              // 1008, the text of the selected entry ("" without selection)
+    int nArtIndex = -1;          // 1017, selected index of "Art" (-1: none)
+    QString sName;               // 1018
+    QString sKennzahl;           // 1019
+    QString sBetreiber;          // 1013
+    QString sEmpfaenger;         // 1020
+    QString sBetreff;            // 1016
+};
+
+// Where a fault lies. Rows count from 0, in document order of the P elements and, within
+// the sampling, of its W elements; they are the rows of the two grids.
+struct CheckPlace
+{
+    enum class Kind { None, Header, Sampling, Value };
+    Kind kind = Kind::None;
+    int nControl = 0;         // Header: id of the control
+    int nSamplingRow = -1;    // Sampling, Value: row of the samplings grid
+    int nSamplingColumn = -1; // Sampling: the faulty column; Value: the column to go to first (1)
+    int nValueRow = -1;       // Value: row of the values grid
+    int nValueColumn = -1;    // Value: the faulty column
+
+    static CheckPlace header(int control);
+    static CheckPlace sampling(int row, int column);
+    static CheckPlace value(int samplingRow, int valueRow, int valueColumn);
+    bool operator==(const CheckPlace &o) const;
+};
+
+struct CheckResult
+{
+    // ok when the stage passed; otherwise the message to show (silent when the user declined
+    // an unknown parameter: the question was the message), or an XML-services error.
+    Outcome outcome;
+    CheckPlace place;
+
+    bool passed() const { return outcome.ok(); }
+};
+
+// Asked for a measured value whose parameter the Parameter list lacks (question 1206 with the
+// trimmed parameter). true (Yes) accepts it and the check goes on; false (No) ends the check
+// as failed. An empty function counts as No.
+using AcceptUnknownParameter = std::function<bool(const QString &parameter)>;
+// Asks question 1206 through the message service (Messages()), with Yes and No and the
+// question icon; true for Yes. The answer the check command and the export use.
+bool AskAcceptUnknownParameter(const QString &parameter);
+
+// Header check. Faults: 1008, 1000, 1007, 1005, 1006, 1009, 1001 (with "\n\n=> " and the
+// reason), 1002, 1003, 1004.
+CheckResult CheckHeader(const HeaderCheckInput &input, const CReferenceData &ref);
+
+// Samplings check over the data set in `doc`; `sUeberwachungsdatum` is the text of control
+// 1007 as shown. Writes the normalised form of a valid sampling date or time into the
+// document when the stored text differs from it; changes nothing else.
+CheckResult CheckSamplings(xml::Document &doc, const QString &sUeberwachungsdatum,
+                           const CReferenceData &ref, const AcceptUnknownParameter &acceptUnknown);
+
+// Both stages as the check command and the export run them: the samplings check only when the
+// header check passed.
+CheckResult CheckPlausibility(const HeaderCheckInput &input, xml::Document &doc,
+                              const CReferenceData &ref, const AcceptUnknownParameter &acceptUnknown);
+
+// The header inputs as the main form shows the data set's Kopf: the ObjArt entry with the
+// stored code (else the last entry), the Labor entry with the stored code (else the first),
+// the Kennzahl in its shown form when valid. For running the check without the form.
+HeaderCheckInput HeaderCheckInputFromKopf(const xml::Document &doc, const CReferenceData &ref);
+
+// The place in words: "Feld Überwachungsdatum *", "Probenahme 2, Spalte Datum *",
+// "Probenahme 2, Messwert 3, Spalte Parameter *" (numbers from 1); "" for no place.
+QString DescribeCheckPlace(const CheckPlace &place);
+// The label of a header control in one line ("" for an unknown id).
+QString HeaderControlLabel(int control);
+// The captions of the columns of the samplings grid (0-10) and of the values grid (0-4).
+QString SamplingColumnCaption(int column);
+QString ValueColumnCaption(int column);
