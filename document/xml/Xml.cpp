@@ -486,18 +486,30 @@ bool Document::loadXML(const QString &text)
         clear();
         return false;
     }
-    // The text is Unicode: drop any encoding the declaration names and parse it as UTF-8.
+    // The text is Unicode: parse it as UTF-8, but keep the encoding its declaration names,
+    // so that saving writes the document in that encoding.
     QString t = text;
+    QByteArray declared;
     if (t.startsWith(QLatin1String("<?xml"))) {
         const int end = t.indexOf(QLatin1String("?>"));
         if (end > 0) {
             QString decl = t.left(end);
             static const QRegularExpression enc(QStringLiteral("\\s+encoding\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
+            const auto m = enc.match(decl);
+            if (m.hasMatch())
+                declared = m.captured(1).mid(1).chopped(1).toLatin1();
             decl.remove(enc);
             t = decl + t.mid(end);
         }
     }
-    return loadBytes(t.toUtf8());
+    if (!loadBytes(t.toUtf8()))
+        return false;
+    if (!declared.isEmpty()) {
+        if (m_pDoc->encoding)
+            xmlFree(const_cast<xmlChar *>(m_pDoc->encoding));
+        m_pDoc->encoding = xmlStrdup(X(declared));
+    }
+    return true;
 }
 
 bool Document::load(const QString &path)

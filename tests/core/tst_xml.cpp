@@ -23,6 +23,7 @@ private slots:
     void removedNodeCanBeAppendedAgain();
     void loadXmlEmptyTextEmptiesDocument();
     void latin1RoundTrip();
+    void loadXmlKeepsDeclaredEncoding();
     void declarationFromProcessingInstruction();
     void saveReplacesFileAtomically();
     void saveToMissingDirectoryThrows();
@@ -198,6 +199,15 @@ void TestXml::latin1RoundTrip()
     QVERIFY(again.load(out));
     QCOMPARE(again.documentElement().getAttribute("t"), text);
     QCOMPARE(again.documentElement().getAttribute("euro"), QStringLiteral("5 €"));
+}
+
+void TestXml::loadXmlKeepsDeclaredEncoding()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QStringLiteral("<?xml version='1.0' encoding='iso-8859-1'?><r t='Maß'/>")));
+    QCOMPARE(doc.documentElement().getAttribute("t"), QStringLiteral("Maß"));
+    QCOMPARE(doc.encoding().toLower(), QStringLiteral("iso-8859-1"));
+    QVERIFY(doc.toBytes().contains(QStringLiteral("Maß").toLatin1()));
 }
 
 void TestXml::declarationFromProcessingInstruction()
