@@ -1,0 +1,260 @@
+#include "exchange/Export.h"
+
+#include "document/Documents.h"
+#include "document/ReferenceData.h"
+#include "exchange/ExchangeFileTypes.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include <vector>
+
+namespace Export {
+
+namespace {
+
+const QString kObjectKindAttribute = QStringLiteral("Art_des_ueberwachten_Objekts");
+
+xml::Element headerElement(xml::Document &doc)
+{
+    const xml::Element root = doc.documentElement();
+    if (root.isNull())
+        return {};
+    return root.firstChildElement(QStringLiteral("Kopf"));
+}
+
+void replaceInObjectKind(xml::Element &kopf, const QString &from, const QString &to)
+{
+    if (kopf.isNull() || !kopf.hasAttribute(kObjectKindAttribute))
+        return;
+    const QString value = kopf.getAttribute(kObjectKindAttribute);
+    if (!value.contains(from))
+        return;
+    QString replaced = value;
+    replaced.replace(from, to);
+    kopf.setAttribute(kObjectKindAttribute, replaced);
+}
+
+QString trimRight(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
+bool HasControlCharacter(const QString &value)
+{
+    for (const QChar c : value)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return true;
+    return false;
+}
+
+// How many TAB, LF and CR an exchange text holds.
+struct Separators
+{
+    qsizetype nTab = 0;
+    qsizetype nLf = 0;
+    qsizetype nCr = 0;
+    bool operator!=(const Separators &o) const { return nTab != o.nTab || nLf != o.nLf || nCr != o.nCr; }
+};
+
+Separators CountSeparators(const QString &text)
+{
+    Separators s;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\t'))
+            ++s.nTab;
+        else if (c == QLatin1Char('\n'))
+            ++s.nLf;
+        else if (c == QLatin1Char('\r'))
+            ++s.nCr;
+    }
+    return s;
+}
+
+// The TAB, LF and CR that the export style sheet itself writes for the data set: values add
+// to these only when they carry such characters. The style sheet writes 22 LF of its own
+// (frame and header), and for each sampling 2 LF, 9 TAB and 1 CR (P line with 8 fields, B line),
+// for each of its values (W children) 1 LF and 4 TAB, for each assessment line 1 CR.
+Separators ExpectedSeparators(const xml::Document &doc)
+{
+    const qsizetype nP = doc.selectNodes(QStringLiteral("//P")).length();
+    const qsizetype nW = doc.selectNodes(QStringLiteral("//P/W")).length();
+    const qsizetype nZ = doc.selectNodes(QStringLiteral("*/Beurteilung[1]/*")).length();
+    Separators s;
+    s.nLf = 22 + 2 * nP + nW;
+    s.nTab = 9 * nP + 4 * nW;
+    s.nCr = nP + nZ;
+    return s;
+}
+
+// For its lifetime, every TAB, LF and CR in an attribute of the document is a blank; the
+// destructor puts the original values back, however the export ends.
+class ControlCharacterBlanking
+{
+public:
+    explicit ControlCharacterBlanking(xml::Document &doc)
+    {
+        const QList<xml::Element> all = doc.selectNodes(QStringLiteral("//*")).elements();
+        for (xml::Element e : all) {
+            for (const QString &name : e.attributeNames()) {
+                const QString value = e.getAttribute(name);
+                if (!HasControlCharacter(value))
+                    continue;
+                m_Saved.push_back({e, name, value});
+                QString blanked = value;
+                blanked.replace(QLatin1Char('\t'), QLatin1Char(' '));
+                blanked.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                blanked.replace(QLatin1Char('\r'), QLatin1Char(' '));
+                e.setAttribute(name, blanked);
+            }
+        }
+    }
+    ~ControlCharacterBlanking()
+    {
+        for (auto it = m_Saved.rbegin(); it != m_Saved.rend(); ++it) {
+            try {
+                it->element.setAttribute(it->name, it->value);
+            } catch (const xml::Error &) {
+                // Nothing may leave a destructor; the element exists, so this does not fail.
+            }
+        }
+    }
+    ControlCharacterBlanking(const ControlCharacterBlanking &) = delete;
+    ControlCharacterBlanking &operator=(const ControlCharacterBlanking &) = delete;
+
+private:
+    struct Saved
+    {
+        xml::Element element;
+        QString name;
+        QString value;
+    };
+    std::vector<Saved> m_Saved;
+};
+
+} // namespace
+
+QString StylesheetPath()
+{
+    return QStringLiteral(":/export.xsl");
+}
+
+QString ObjectKindInDocument()
+{
+    return QStringLiteral("Messnetz");
+}
+
+QString ObjectKindInFile()
+{
+    return QStringLiteral("Me\u00DFnetz");
+}
+
+ObjectKindSpelling::ObjectKindSpelling(xml::Document &doc) : m_Kopf(headerElement(doc))
+{
+    replaceInObjectKind(m_Kopf, ObjectKindInDocument(), ObjectKindInFile());
+}
+
+ObjectKindSpelling::~ObjectKindSpelling()
+{
+    try {
+        replaceInObjectKind(m_Kopf, ObjectKindInFile(), ObjectKindInDocument());
+    } catch (const xml::Error &) {
+        // Setting an attribute on an element that exists does not fail; nothing may leave a
+        // destructor in any case.
+    }
+}
+
+Outcome TransformToExchangeText(xml::Document &doc, const xml::Stylesheet &sheet,
+                                const xml::Element &initDaten, QByteArray &out)
+{
+    out.clear();
+    try {
+        ObjectKindSpelling spelling(doc);
+        const std::vector<xml::Stylesheet::Param> params{{QStringLiteral("p_InitDaten"), initDaten}};
+        QString text = sheet.transform(doc, params);
+        if (CountSeparators(text) != ExpectedSeparators(doc)) {
+            // A value carries TAB, LF or CR. Write those as blanks, so that no value can start a
+            // field or a line of its own (the rare case; it costs a walk over the whole tree).
+            ControlCharacterBlanking blanking(doc);
+            text = sheet.transform(doc, params);
+        }
+        out = text.toLatin1();
+    } catch (const xml::Error &e) {
+        out.clear();
+        return Outcome::error(e.description());
+    }
+    return Outcome::success();
+}
+
+Outcome ExportExchangeText(xml::Document &doc, const xml::Element &initDaten, QByteArray &out)
+{
+    out.clear();
+    xml::Stylesheet sheet;
+    try {
+        sheet.loadFile(StylesheetPath());
+    } catch (const xml::Error &e) {
+        return Outcome::error(e.description());
+    }
+    return TransformToExchangeText(doc, sheet, initDaten, out);
+}
+
+Outcome ExportExchangeText(xml::Document &doc, QByteArray &out)
+{
+    return ExportExchangeText(doc, ReferenceData().root(), out);
+}
+
+Outcome WriteExportFile(xml::Document &doc, const QString &path, const xml::Element &initDaten)
+{
+    QByteArray bytes;
+    const Outcome made = ExportExchangeText(doc, initDaten, bytes);
+    if (!made.ok())
+        return made;
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return Outcome::error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + why);
+    }
+    return Outcome::success();
+}
+
+Outcome WriteExportFile(xml::Document &doc, const QString &path)
+{
+    return WriteExportFile(doc, path, ReferenceData().root());
+}
+
+QString ObjectKindForFileType(const QString &objArtCode, const QString &kennzahlText)
+{
+    QString kind = trimRight(objArtCode);
+    if (kind.startsWith(QLatin1Char('#')))
+        kind.clear();
+    if (kind.isEmpty())
+        kind = kennzahlText.left(4);
+    return kind;
+}
+
+QString FileTypeForObjectKind(const CReferenceData &ref, const QString &objArtCode,
+                              const QString &kennzahlText)
+{
+    const QString kind = ObjectKindForFileType(objArtCode, kennzahlText);
+    const xml::Element entry = ref.FileExtForObjectKind(kind);
+    if (entry.isNull())
+        return QString();
+    const QString code = entry.getAttribute(QStringLiteral("Code"));
+    // "%s (*.%s)|*.%s||" with Text, Code, Code: a single file type.
+    return entry.getAttribute(QStringLiteral("Text")) + QStringLiteral(" (*.") + code
+         + QStringLiteral(")|*.") + code + QStringLiteral("||");
+}
+
+QString ExportFileFilter(const CReferenceData &ref, const QString &objArtCode,
+                         const QString &kennzahlText)
+{
+    const QString single = FileTypeForObjectKind(ref, objArtCode, kennzahlText);
+    return single.isEmpty() ? ExchangeFileTypes::FileTypeFilter(ref) : single;
+}
+
+} // namespace Export

@@ -1,0 +1,384 @@
+// Export to the ASCII exchange format: the text the export style sheet writes, the spelling of
+// the measurement network during and after the transform, the written file, the file type for
+// the object kind, and the way back through the import.
+#include "TestSupport.h"
+#include "document/ExchangeDocument.h"
+#include "document/ReferenceData.h"
+#include "exchange/ExchangeImport.h"
+#include "exchange/Export.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void exportTextByteForByte();
+    void writtenText_data();
+    void writtenText();
+    void withoutReferenceData();
+    void objectKindSpellingAroundTransform_data();
+    void objectKindSpellingAroundTransform();
+    void writeExportFile();
+    void writeExportFileFailure();
+    void fileTypeForObjectKind_data();
+    void fileTypeForObjectKind();
+    void roundTrip_data();
+    void roundTrip();
+
+private:
+    CReferenceData m_Ref;
+};
+
+static QString latin1(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+static void loadFixture(xml::Document &doc, const QString &name)
+{
+    QVERIFY2(doc.load(testDataPath(name)), qPrintable(doc.parseError()));
+}
+
+static QString objectKind(const xml::Document &doc)
+{
+    return doc.selectSingleNode("*/Kopf").getAttribute("Art_des_ueberwachten_Objekts");
+}
+
+void TestExport::initTestCase()
+{
+    const Outcome o = m_Ref.LoadReferenceData(testDataPath("keydata-small.dat"));
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+}
+
+void TestExport::exportTextByteForByte()
+{
+    xml::Document doc;
+    loadFixture(doc, "export_small.qd");
+    QByteArray out;
+    const Outcome o = Export::ExportExchangeText(doc, m_Ref.root(), out);
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    const QByteArray expected = readAll(testDataPath("export_small.expected"));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(latin1(out), latin1(expected)); // readable difference first
+    QCOMPARE(out, expected);
+    // The data set keeps its own spelling of the measurement network.
+    QCOMPARE(objectKind(doc), QStringLiteral("Messnetz"));
+}
+
+// Each row changes one thing in the small data set (an attribute set or removed, or an element
+// removed) and names a piece of the text that must then be written.
+void TestExport::writtenText_data()
+{
+    QTest::addColumn<QString>("xpath");
+    QTest::addColumn<QString>("attribute"); // "" removes the element
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("absent");
+
+    const QString kopf = QStringLiteral("*/Kopf");
+    QTest::newRow("interface version kept") << kopf << "Schnittstellenversion" << "1.9" << false
+                                            << "\nSchnittstellenversion:1.9\n" << "Schnittstellenversion:2.0";
+    QTest::newRow("interface version missing") << kopf << "Schnittstellenversion" << "" << true
+                                               << "\nSchnittstellenversion:2.0\n" << "";
+    QTest::newRow("object kind #1 written empty") << kopf << "Art_des_ueberwachten_Objekts" << "#1" << false
+                                                  << "\nArt des \u00FCberwachten Objekts:\n" << "#1";
+    QTest::newRow("object kind WVA") << kopf << "Art_des_ueberwachten_Objekts" << "WVA" << false
+                                     << "\nArt des \u00FCberwachten Objekts:WVA\n" << "";
+    QTest::newRow("object kind with two networks")
+        << kopf << "Art_des_ueberwachten_Objekts" << "Messnetz/Messnetz" << false
+        << "\nArt des \u00FCberwachten Objekts:Me\u00DFnetz/Me\u00DFnetz\n" << "Messnetz/";
+    QTest::newRow("other laboratory") << kopf << "Labor" << "110" << false
+                                      << "\nLabor - ID:110\nLaborname:Hydrolab Wasseranalytik GmbH\n" << "";
+    QTest::newRow("unknown laboratory") << kopf << "Labor" << "777" << false
+                                        << "\nLabor - ID:777\nLaborname:\n" << "";
+    QTest::newRow("laboratory code with quotes") << kopf << "Labor" << "1'\"" << false
+                                                 << "\nLabor - ID:1'\"\nLaborname:\n" << "";
+    QTest::newRow("character outside Latin-1") << kopf << "Bezeichnung" << "5 \u20AC" << false
+                                               << "\nBezeichnung:5 ?\n" << "";
+    QTest::newRow("time minutes first") << "*/P[1]" << "Probenahme_Uhrzeit" << "23:59" << false
+                                        << "\t12.03.2024\t59:23\tS\t" << "";
+    QTest::newRow("sample id given") << "*/P[1]" << "Proben_ID_des_Labors" << "A-1" << false
+                                     << "\nP\tA-1\tGW\t" << "nicht bekannt";
+    // A value must not start a line or a field of its own.
+    QTest::newRow("tab and line breaks in a remark")
+        << "*/P[1]" << "Bemerkung" << "a\tb\nW\t9999\t\t\t1\r" << false
+        << "\nB\ta b W 9999   1 \r\n" << "\nW\t9999";
+    QTest::newRow("line break in the header") << kopf << "Betreff"
+                                              << "x\n\u00DCberwachungsdatum:01.01.1999" << false
+                                              << "\nBetreff:x \u00DCberwachungsdatum:01.01.1999\n"
+                                              << "\n\u00DCberwachungsdatum:01.01.1999";
+    QTest::newRow("line break in a sign") << "*/P[1]/W[2]" << "Sonderzeichen" << "<\nW\t1\t\t\t2" << false
+                                          << "\nW\t0200\tF\t< W 1   2\t0,05\n" << "\nW\t1\t";
+    QTest::newRow("CR in an assessment line") << "*/Beurteilung/Z[2]" << "Text" << "a\rb" << false
+                                              << "Keine Beanstandungen.\ra b\rEnde.\r" << "a\rb";
+    QTest::newRow("remark missing") << "*/P[2]" << "Bemerkung" << "" << true
+                                    << "\nB\t\r\n<DATEI:BEMERKUNG" << "";
+    QTest::newRow("sampling without values") << "*/P[2]/W" << "" << "" << true
+                                             << "\tWasserwerk S\u00FCd\nB\t\r\n" << "\nW\t1031";
+    QTest::newRow("no assessment") << "*/Beurteilung" << "" << "" << true
+                                   << "Gesamtbefundes>\n<Ende DATENAUSTAUSCH >\n" << "Ende.\r";
+}
+
+void TestExport::writtenText()
+{
+    QFETCH(QString, xpath);
+    QFETCH(QString, attribute);
+    QFETCH(QString, value);
+    QFETCH(bool, remove);
+    QFETCH(QString, expected);
+    QFETCH(QString, absent);
+
+    xml::Document doc;
+    loadFixture(doc, "export_small.qd");
+    xml::Element e = doc.selectSingleNode(xpath);
+    QVERIFY(!e.isNull());
+    if (attribute.isEmpty())
+        xml::Element(e.parentNode()).removeChild(e);
+    else if (remove)
+        e.removeAttribute(attribute);
+    else
+        e.setAttribute(attribute, value);
+
+    QByteArray out;
+    const Outcome o = Export::ExportExchangeText(doc, m_Ref.root(), out);
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    QVERIFY2(out.contains(expected.toLatin1()), qPrintable(latin1(out)));
+    if (!absent.isEmpty())
+        QVERIFY2(!out.contains(absent.toLatin1()), qPrintable(latin1(out)));
+    // Whatever changed, the frame of the file stays.
+    QVERIFY(out.startsWith("/DATENAUSTAUSCH/V2.0/ASCII/<>/\n<KOPF>\nWASSER - ABWASSER - ANALYSE\n"));
+    QVERIFY(out.endsWith("<Ende DATENAUSTAUSCH >\n"));
+    // The data set itself is as it was before the export.
+    if (!attribute.isEmpty() && !remove)
+        QCOMPARE(e.getAttribute(attribute), value);
+}
+
+void TestExport::withoutReferenceData()
+{
+    xml::Document doc;
+    loadFixture(doc, "export_small.qd");
+    QByteArray out;
+    const Outcome o = Export::ExportExchangeText(doc, xml::Element(), out);
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    QVERIFY(out.contains("\nLabor - ID:101\nLaborname:\n"));
+    QVERIFY(!out.contains("Landeslabor"));
+}
+
+// The style sheet sees "Meßnetz" in the document; afterwards the document holds "Messnetz",
+// also when the transform fails.
+void TestExport::objectKindSpellingAroundTransform_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("terminate");
+    QTest::addColumn<QString>("seen");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("transform succeeds") << "Messnetz" << false << "Me\u00DFnetz" << "Messnetz";
+    QTest::newRow("transform fails") << "Messnetz" << true << "" << "Messnetz";
+    QTest::newRow("stored as Me\u00DFnetz") << "Me\u00DFnetz" << false << "Me\u00DFnetz" << "Messnetz";
+    QTest::newRow("stored as Me\u00DFnetz, transform fails") << "Me\u00DFnetz" << true << "" << "Messnetz";
+    QTest::newRow("other kind untouched") << "WVA" << true << "" << "WVA";
+}
+
+void TestExport::objectKindSpellingAroundTransform()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, terminate);
+    QFETCH(QString, seen);
+    QFETCH(QString, after);
+
+    const QByteArray sheetText =
+        "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+        "<xsl:output method='text' encoding='UTF-8'/>"
+        "<xsl:param name='p_InitDaten' select='/..'/>"
+        "<xsl:template match='/'>"
+        "<xsl:value-of select='*/Kopf/@Art_des_ueberwachten_Objekts'/>"
+        + QByteArray(terminate ? "<xsl:message terminate='yes'>Abbruch</xsl:message>" : "")
+        + "</xsl:template></xsl:stylesheet>";
+    xml::Stylesheet sheet;
+    sheet.load(sheetText);
+
+    xml::Document doc;
+    loadFixture(doc, "export_small.qd");
+    doc.selectSingleNode("*/Kopf").setAttribute("Art_des_ueberwachten_Objekts", kind);
+
+    QByteArray out = "stale";
+    const Outcome o = Export::TransformToExchangeText(doc, sheet, m_Ref.root(), out);
+    QCOMPARE(o.ok(), !terminate);
+    if (terminate) {
+        QVERIFY(o.isError());
+        QVERIFY(out.isEmpty());
+    } else {
+        QCOMPARE(latin1(out), seen);
+    }
+    QCOMPARE(objectKind(doc), after);
+}
+
+void TestExport::writeExportFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("a.mng");
+    QVERIFY(writeAll(path, QByteArray(5000, 'x'))); // an existing, longer file is replaced
+
+    xml::Document doc;
+    loadFixture(doc, "export_small.qd");
+    const Outcome o = Export::WriteExportFile(doc, path, m_Ref.root());
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    QCOMPARE(readAll(path), readAll(testDataPath("export_small.expected")));
+    QCOMPARE(objectKind(doc), QStringLiteral("Messnetz"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.mng"});
+}
+
+void TestExport::writeExportFileFailure()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("fehlt/a.mng");
+
+    xml::Document doc;
+    loadFixture(doc, "export_small.qd");
+    const Outcome o = Export::WriteExportFile(doc, path, m_Ref.root());
+    QVERIFY(!o.ok());
+    QVERIFY(o.isError());
+    QVERIFY(o.text().contains("a.mng"));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(objectKind(doc), QStringLiteral("Messnetz"));
+}
+
+void TestExport::fileTypeForObjectKind_data()
+{
+    QTest::addColumn<QString>("objArtCode");
+    QTest::addColumn<QString>("kennzahl");
+    QTest::addColumn<QString>("expected");
+
+    const QString all = QStringLiteral(
+        "Messnetz Grundwasser (*.mng)|*.mng|Wasserversorgungsanlage (*.wva)|*.wva|Deponie (*.dpn)|*.dpn|"
+        "Abfall-Behandlungs-/Verwertungsanlage (*.bva)|*.bva|Abfall-Sammelanlage (*.asa)|*.asa||");
+    const QString mng = QStringLiteral("Messnetz Grundwasser (*.mng)|*.mng||");
+    const QString wva = QStringLiteral("Wasserversorgungsanlage (*.wva)|*.wva||");
+    const QString dpn = QStringLiteral("Deponie (*.dpn)|*.dpn||");
+    const QString bva = QStringLiteral("Abfall-Behandlungs-/Verwertungsanlage (*.bva)|*.bva||");
+    const QString asa = QStringLiteral("Abfall-Sammelanlage (*.asa)|*.asa||");
+
+    QTest::newRow("WVA") << "WVA" << "" << wva;
+    QTest::newRow("WVA, Kennzahl ignored") << "WVA" << "6110/0000/00001" << wva;
+    QTest::newRow("Messnetz") << "Messnetz" << "" << mng;
+    QTest::newRow("code with trailing blanks") << "Messnetz  " << "" << mng;
+    QTest::newRow("Sonstiges with Deponie Kennzahl") << "" << "6110/0000/00001" << dpn;
+    QTest::newRow("#1 with 6290") << "#1" << "6290000000001" << bva;
+    QTest::newRow("#1 with 6390") << "#1" << "6390/1234/56789" << asa;
+    QTest::newRow("Sonstiges with 4130") << "" << "4130" << wva;
+    QTest::newRow("Sonstiges with 1132") << "" << "1132/0000/00001" << mng;
+    QTest::newRow("no match") << "" << "9999/0000/00001" << all;
+    QTest::newRow("unknown code") << "ABC" << "6110/0000/00001" << all;
+    QTest::newRow("nothing given") << "" << "" << all;
+    QTest::newRow("#1 without Kennzahl") << "#1" << "" << all;
+    QTest::newRow("short Kennzahl") << "" << "611" << all;
+    QTest::newRow("Kennzahl with leading blank") << "" << " 6110" << all;
+}
+
+void TestExport::fileTypeForObjectKind()
+{
+    QFETCH(QString, objArtCode);
+    QFETCH(QString, kennzahl);
+    QFETCH(QString, expected);
+    QCOMPARE(Export::ExportFileFilter(m_Ref, objArtCode, kennzahl), expected);
+}
+
+// Export, then import: the data set comes back, except for what the exchange format does not
+// carry (the laboratory name is not kept, a "#" object kind comes back empty, attributes the
+// format has no field for are lost, identifiers are new).
+void TestExport::roundTrip_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("kindAfter");
+
+    QTest::newRow("Messnetz") << "Messnetz" << "Messnetz";
+    QTest::newRow("WVA") << "WVA" << "WVA";
+    QTest::newRow("#1 comes back empty") << "#1" << "";
+    QTest::newRow("Sonstiges") << "" << "";
+}
+
+void TestExport::roundTrip()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, kindAfter);
+
+    xml::Document original;
+    loadFixture(original, "export_roundtrip.qd");
+    xml::Element kopf = original.selectSingleNode("*/Kopf");
+    kopf.setAttribute("Art_des_ueberwachten_Objekts", kind);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("rund.mng");
+    Outcome o = Export::WriteExportFile(original, path, m_Ref.root());
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+
+    xml::Document back;
+    o = ExchangeImport::ImportExchangeFile(back, path);
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+
+    // Header: every attribute of the format comes back; the object kind as the row says.
+    const xml::Element kopfBack = back.selectSingleNode("*/Kopf");
+    QVERIFY(!kopfBack.isNull());
+    const QStringList kopfAttributes = {
+        "Schnittstellenversion", "Datum_des_ersten_Speicherns", "Ueberwachungsdatum",
+        "Uebergeordnete_Objektkennzahl", "Bezeichnung", "Art_der_Ueberwachung",
+        "Anlass_der_Untersuchung", "Labor", "Name_Betreiber_Traeger_Unternehmen", "Absender",
+        "Empfaenger", "Betreff"};
+    for (const QString &a : kopfAttributes) {
+        QVERIFY2(!kopf.getAttribute(a).isEmpty(), qPrintable(a)); // the fixture fills every field
+        QCOMPARE(kopfBack.getAttribute(a), kopf.getAttribute(a));
+    }
+    QCOMPARE(kopfBack.getAttribute("Art_des_ueberwachten_Objekts"), kindAfter);
+    QVERIFY(!kopfBack.getAttribute("Labor").contains("Hydrolab")); // the name is not kept
+
+    // Samplings and their values, in order.
+    const QStringList pAttributes = {
+        "Proben_ID_des_Labors", "Medium", "Probenahme_Datum", "Probenahme_Uhrzeit",
+        "Probengewinnung", "Mess_und_Probenahmestelle", "Name_der_Mess_und_Probenahmestelle",
+        "Name_der_Wassergewinnungsanlage", "Bemerkung"};
+    const QStringList wAttributes = {"Parameter", "Probenvorbehandlung", "Sonderzeichen", "Messwert"};
+    const QList<xml::Element> ps = original.selectNodes("*/P").elements();
+    const QList<xml::Element> psBack = back.selectNodes("*/P").elements();
+    QCOMPARE(psBack.size(), ps.size());
+    for (int n = 0; n < ps.size(); ++n) {
+        for (const QString &a : pAttributes) {
+            QVERIFY2(!ps[n].getAttribute(a).isEmpty(), qPrintable(a));
+            QCOMPARE(psBack[n].getAttribute(a), ps[n].getAttribute(a));
+        }
+        // Not carried by the format.
+        QVERIFY(!ps[n].getAttribute("Messprogramm").isEmpty());
+        QVERIFY(psBack[n].getAttribute("Messprogramm").isEmpty());
+        QVERIFY(psBack[n].getAttribute("ID") != ps[n].getAttribute("ID"));
+
+        const QList<xml::Element> ws = ps[n].selectNodes("W").elements();
+        const QList<xml::Element> wsBack = psBack[n].selectNodes("W").elements();
+        QCOMPARE(wsBack.size(), ws.size());
+        for (int i = 0; i < ws.size(); ++i)
+            for (const QString &a : wAttributes)
+                QCOMPARE(wsBack[i].getAttribute(a), ws[i].getAttribute(a));
+    }
+
+    // The assessment, line by line, blanks kept.
+    QStringList lines, linesBack;
+    for (const xml::Element &z : original.selectNodes("*/Beurteilung/Z").elements())
+        lines << z.getAttribute("Text");
+    for (const xml::Element &z : back.selectNodes("*/Beurteilung/Z").elements())
+        linesBack << z.getAttribute("Text");
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(linesBack, lines);
+
+    // The source data set keeps its spelling.
+    QCOMPARE(kopf.getAttribute("Art_des_ueberwachten_Objekts"), kind);
+}
+
+QTEST_GUILESS_MAIN(TestExport)
+#include "tst_export.moc"
