@@ -1,0 +1,348 @@
+// qdtool: the batch tool for laboratories and authorities that check and convert many data sets
+// at once, on the same core as the desktop program.
+//
+//   qdtool [--keydata DATEI] [--accept-unknown-parameters] check DATEI...
+//   qdtool [--keydata DATEI] import AUSTAUSCHDATEI AUSGABE.qd
+//   qdtool [--keydata DATEI] [--accept-unknown-parameters] export DATEI.qd AUSGABE
+//
+// Every message of the program is printed as one line: its number, a colon and a blank, the
+// filled text with its line breaks as blanks, and for a fault of the check its place in
+// parentheses. Exit status: 0 success, 1 a data set failed, 2 usage or file errors.
+
+#include "document/Documents.h"
+#include "document/ExchangeDocument.h"
+#include "document/Messages.h"
+#include "document/PlausibilityCheck.h"
+#include "document/ReferenceData.h"
+#include "exchange/ExchangeImport.h"
+#include "exchange/ExchangeReader.h"
+#include "exchange/Export.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+enum ExitCode { kExitOk = 0, kExitDataFault = 1, kExitUsage = 2 };
+
+constexpr int kMsgDateiformatUngueltig = 202;
+constexpr int kMsgDateiendungUngueltig = 216;
+constexpr int kMsgPruefungErfolgreich = 500;
+constexpr int kMsgParameterUnbekannt = 1206;
+
+// The messages that mean a file could not be read as a data set (rather than a data set that
+// fails the check).
+bool IsFileMessage(int nMessage)
+{
+    return nMessage == 202 || nMessage == 215 || nMessage == 217 || nMessage == 218 || nMessage == 224;
+}
+
+const char kHelp[] =
+    "qdtool - Stapelverarbeitung f\u00FCr Datens\u00E4tze von TIVOR qualitativ\n"
+    "\n"
+    "Aufruf:\n"
+    "  qdtool [--keydata DATEI] [--accept-unknown-parameters] check DATEI...\n"
+    "  qdtool [--keydata DATEI] import AUSTAUSCHDATEI AUSGABE.qd\n"
+    "  qdtool [--keydata DATEI] [--accept-unknown-parameters] export DATEI.qd AUSGABE\n"
+    "  qdtool --help\n"
+    "\n"
+    "Befehle:\n"
+    "  check   Liest jeden Datensatz wie \"\u00D6ffnen\" und f\u00FChrt die Plausibilit\u00E4tspr\u00FCfung\n"
+    "          durch (erst die Kopfdaten, wie das Hauptformular sie anzeigen w\u00FCrde, dann die\n"
+    "          Probenahmen und Messwerte). Ein fehlerfreier Datensatz ergibt Meldung 500.\n"
+    "          Bei mehreren Dateien steht vor den Meldungen jeder Datei eine Zeile mit ihrem\n"
+    "          Namen und einem Doppelpunkt. Der Datensatz auf der Platte bleibt unver\u00E4ndert.\n"
+    "  import  Liest eine ASCII-Austauschdatei (/DATENAUSTAUSCH/V2.0/ASCII/<>/) und\n"
+    "          speichert sie als Datensatz AUSGABE.qd. Vorlagen (.qdv) werden nicht\n"
+    "          geschrieben; eine leere Austauschdatei ergibt Meldung 202.\n"
+    "  export  Liest den Datensatz, pr\u00FCft ihn wie \"check\" und schreibt ihn nur, wenn die\n"
+    "          Pr\u00FCfung fehlerfrei ist, als ASCII-Austauschdatei AUSGABE (ISO-8859-1). Die\n"
+    "          Kopfdaten werden so exportiert, wie sie im Datensatz stehen.\n"
+    "\n"
+    "Optionen (vor dem Befehl):\n"
+    "  --keydata DATEI                Schl\u00FCsseldaten aus DATEI statt aus der Datei\n"
+    "                                 \"" TIVOR_EXE_NAME ".dat\" neben dem Programm.\n"
+    "  --accept-unknown-parameters    Parameter, die in den Schl\u00FCsseldaten fehlen\n"
+    "                                 (Meldung 1206), werden akzeptiert. Ohne diese Option\n"
+    "                                 gilt die Frage als mit \"Nein\" beantwortet und die\n"
+    "                                 Pr\u00FCfung schl\u00E4gt fehl.\n"
+    "  -h, --help                     Diese Hilfe.\n"
+    "  --                             Alles danach sind Dateinamen, auch wenn sie mit \"-\"\n"
+    "                                 beginnen (steht hinter dem Befehl).\n"
+    "\n"
+    "Ausgabe:\n"
+    "  Jede Meldung steht in einer Zeile: Nummer, Doppelpunkt, Text (Zeilenumbr\u00FCche als\n"
+    "  Leerzeichen), bei einem Pr\u00FCffehler dahinter in Klammern die Stelle, z. B.\n"
+    "    1101: Das Datum der Probenahme <31.02.2024> ist ung\u00FCltig. (Probenahme 2, Spalte Datum *)\n"
+    "  Ein akzeptierter unbekannter Parameter erscheint als Meldung 1206 mit \"(akzeptiert)\".\n"
+    "  Fehler ohne Meldungsnummer (z. B. beim Schreiben) beginnen mit \"Fehler:\".\n"
+    "\n"
+    "Exit-Status:\n"
+    "  0  Erfolg\n"
+    "  1  ein Datensatz ist fehlerhaft (Pr\u00FCffehler oder Fehler in der Austauschdatei)\n"
+    "  2  falscher Aufruf oder Dateifehler (Datei fehlt, nicht lesbar, nicht schreibbar,\n"
+    "     kein Datensatz, Schl\u00FCsseldaten nicht ladbar)\n";
+
+void PrintOut(const QString &line)
+{
+    const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void PrintErr(const QString &line)
+{
+    std::fflush(stdout);
+    const QByteArray bytes = (line + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+// A message text on one line: every line break becomes a blank.
+QString OneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+// "<number>: <text>" and, when given, " (<place>)".
+QString MessageLine(int nMessage, const QString &text, const QString &place = QString())
+{
+    QString line = QString::number(nMessage) + QStringLiteral(": ") + OneLine(text);
+    if (!place.isEmpty())
+        line += QStringLiteral(" (") + place + QLatin1Char(')');
+    return line;
+}
+
+// Prints an outcome that has something to say. Returns the exit code it stands for.
+int Report(const Outcome &o, const QString &place = QString(), int nFaultCode = kExitDataFault)
+{
+    if (o.ok())
+        return kExitOk;
+    if (o.nMessage != 0) {
+        PrintOut(MessageLine(o.nMessage, o.text(), place));
+        return IsFileMessage(o.nMessage) ? int(kExitUsage) : nFaultCode;
+    }
+    if (!o.sError.isEmpty())
+        PrintOut(QStringLiteral("Fehler: ") + OneLine(o.sError));
+    return kExitUsage;
+}
+
+int UsageError(const QString &why)
+{
+    PrintErr(QStringLiteral("qdtool: ") + why);
+    PrintErr(QStringLiteral("Aufruf: qdtool [--keydata DATEI] [--accept-unknown-parameters] "
+                            "check|import|export ...   (qdtool --help)"));
+    return kExitUsage;
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+struct Options
+{
+    QString sKeyData;
+    bool bAcceptUnknown = false;
+    QString sCommand;
+    QStringList files;
+};
+
+// Reads and accepts a data set as the Open command does, then runs both check stages on the
+// header as the main form would show it. Prints what the check has to say, but not message 500.
+// Returns the exit code for this file.
+int OpenAndCheck(const QString &path, const Options &opt)
+{
+    xml::Document &doc = DataDocument();
+    const Outcome opened = ExchangeDocument::OpenDataSet(doc, path);
+    if (!opened.ok())
+        return Report(opened);
+
+    QStringList declined;
+    const AcceptUnknownParameter answer = [&](const QString &parameter) {
+        const QString question = FormatMessage(kMsgParameterUnbekannt, {parameter});
+        if (opt.bAcceptUnknown) {
+            PrintOut(MessageLine(kMsgParameterUnbekannt, question, QStringLiteral("akzeptiert")));
+            return true;
+        }
+        declined << question;
+        return false;
+    };
+
+    const HeaderCheckInput input = HeaderCheckInputFromKopf(doc, ReferenceData());
+    const CheckResult result = CheckPlausibility(input, doc, ReferenceData(), answer);
+    if (result.passed())
+        return kExitOk;
+    const QString place = DescribeCheckPlace(result.place);
+    if (!result.outcome.hasText() && !declined.isEmpty()) {
+        // The question was the message; it was answered No.
+        PrintOut(MessageLine(kMsgParameterUnbekannt, declined.last(), place));
+        return kExitDataFault;
+    }
+    // A fault message, or an error of the XML services during the check (the check then counts
+    // as failed, as in the desktop program).
+    Report(result.outcome, place);
+    return kExitDataFault;
+}
+
+int RunCheck(const Options &opt)
+{
+    int nExit = kExitOk;
+    const bool bNames = opt.files.size() > 1;
+    for (const QString &path : opt.files) {
+        if (bNames)
+            PrintOut(QDir::toNativeSeparators(path) + QLatin1Char(':'));
+        const int n = OpenAndCheck(path, opt);
+        if (n == kExitOk)
+            PrintOut(MessageLine(kMsgPruefungErfolgreich, FormatMessage(kMsgPruefungErfolgreich)));
+        nExit = qMax(nExit, n);
+    }
+    return nExit;
+}
+
+int RunImport(const Options &opt)
+{
+    const QString &source = opt.files.at(0);
+    const QString &target = opt.files.at(1);
+    if (SameFile(source, target))
+        return UsageError(QStringLiteral("Die Ausgabedatei darf nicht die Austauschdatei sein."));
+    // Templates are never written.
+    const QString suffix = QFileInfo(target).suffix();
+    if (suffix.compare(QLatin1String("qdv"), Qt::CaseInsensitive) == 0)
+        return Report(Outcome::message(kMsgDateiendungUngueltig, {suffix}), QString(), kExitUsage);
+
+    xml::Document &doc = DataDocument();
+    QFile file(source);
+    QByteArray bytes;
+    if (!file.open(QIODevice::ReadOnly) || (bytes = file.readAll(), file.error() != QFileDevice::NoError)) {
+        // The import's own file-error text.
+        return Report(ExchangeImport::ImportExchangeFile(doc, source));
+    }
+    if (ExchangeReader::TextFromBytes(bytes).isEmpty()) {
+        // The desktop program shows the new, empty data set for an empty file; a batch run must
+        // not turn an empty file into a data set and call that a success.
+        PrintOut(MessageLine(kMsgDateiformatUngueltig, FormatMessage(kMsgDateiformatUngueltig)));
+        return kExitDataFault;
+    }
+    const Outcome imported = ExchangeImport::ImportExchangeBytes(doc, bytes);
+    if (!imported.ok()) {
+        // A fault of the reader, or a built text that does not load (202): the content of the
+        // exchange file is at fault.
+        if (imported.nMessage != 0) {
+            PrintOut(MessageLine(imported.nMessage, imported.text()));
+            return kExitDataFault;
+        }
+        return Report(imported);
+    }
+    try {
+        ExchangeDocument::WriteFile(doc, target);
+    } catch (const xml::Error &e) {
+        return Report(Outcome::error(e.description()));
+    }
+    return kExitOk;
+}
+
+int RunExport(const Options &opt)
+{
+    const QString &source = opt.files.at(0);
+    const QString &target = opt.files.at(1);
+    if (SameFile(source, target))
+        return UsageError(QStringLiteral("Die Ausgabedatei darf nicht der Datensatz sein."));
+    const int nChecked = OpenAndCheck(source, opt);
+    if (nChecked != kExitOk)
+        return nChecked;
+    return Report(Export::WriteExportFile(DataDocument(), target, ReferenceData().root()));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+
+    Options opt;
+    int i = 0;
+    for (; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            std::fputs(kHelp, stdout);
+            return kExitOk;
+        }
+        if (a == QLatin1String("--keydata")) {
+            if (i + 1 >= args.size())
+                return UsageError(QStringLiteral("Zu --keydata fehlt die Datei."));
+            opt.sKeyData = args.at(++i);
+        } else if (a.startsWith(QLatin1String("--keydata="))) {
+            opt.sKeyData = a.mid(int(qstrlen("--keydata=")));
+            if (opt.sKeyData.isEmpty())
+                return UsageError(QStringLiteral("Zu --keydata fehlt die Datei."));
+        } else if (a == QLatin1String("--accept-unknown-parameters")) {
+            opt.bAcceptUnknown = true;
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            return UsageError(QStringLiteral("Unbekannte Option \"%1\".").arg(a));
+        } else {
+            break;
+        }
+    }
+    if (i >= args.size())
+        return UsageError(QStringLiteral("Es fehlt der Befehl (check, import oder export)."));
+    opt.sCommand = args.at(i++);
+    // After the command come file names only; options stand before it. A file name that
+    // begins with "-" follows "--".
+    bool bOptionsEnded = false;
+    for (; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (!bOptionsEnded && a == QLatin1String("--")) {
+            bOptionsEnded = true;
+        } else if (!bOptionsEnded && a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            return UsageError(QStringLiteral("\"%1\": Optionen stehen vor dem Befehl.").arg(a));
+        } else {
+            opt.files << a;
+        }
+    }
+
+    if (opt.sCommand == QLatin1String("check")) {
+        if (opt.files.isEmpty())
+            return UsageError(QStringLiteral("check braucht mindestens eine Datei."));
+    } else if (opt.sCommand == QLatin1String("import")) {
+        if (opt.bAcceptUnknown)
+            return UsageError(QStringLiteral("--accept-unknown-parameters gilt nur f\u00FCr check und export."));
+        if (opt.files.size() != 2)
+            return UsageError(QStringLiteral("import braucht die Austauschdatei und die Ausgabedatei."));
+    } else if (opt.sCommand == QLatin1String("export")) {
+        if (opt.files.size() != 2)
+            return UsageError(QStringLiteral("export braucht den Datensatz und die Ausgabedatei."));
+    } else {
+        return UsageError(QStringLiteral("Unbekannter Befehl \"%1\".").arg(opt.sCommand));
+    }
+
+    // The key-data file of the desktop program lies next to this tool.
+    const QString keyData = opt.sKeyData.isEmpty()
+        ? QCoreApplication::applicationDirPath() + QStringLiteral("/" TIVOR_EXE_NAME ".dat")
+        : opt.sKeyData;
+    const Outcome loaded = ReferenceData().LoadReferenceData(keyData);
+    if (!loaded.ok()) {
+        if (!loaded.hasText())
+            PrintOut(QStringLiteral("Fehler: Die internen Schl\u00FCsseldaten fehlen."));
+        Report(loaded);
+        return kExitUsage;
+    }
+    g_nNextElementID = 1;
+
+    if (opt.sCommand == QLatin1String("check"))
+        return RunCheck(opt);
+    if (opt.sCommand == QLatin1String("import"))
+        return RunImport(opt);
+    return RunExport(opt);
+}
