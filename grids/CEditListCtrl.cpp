@@ -1,0 +1,1015 @@
+#include "grids/CEditListCtrl.h"
+
+#include "document/Messages.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+
+#include <algorithm>
+
+int g_nNextEditorID = 100;
+
+namespace {
+
+const char *const kEditorIdProperty = "tivorEditorID";
+const char *const kComboStyleProperty = "tivorComboStyle";
+const char *const kDroppedWidthProperty = "tivorDroppedWidth";
+
+// Height in pixels of a combo box's drop-down list.
+constexpr int kDropDownHeight = 300;
+
+void ShowCreateError(const char *pszText)
+{
+    Messages().show(QString::fromLatin1(pszText), MsgButtons::Ok, MsgIcon::Warning);
+}
+
+} // namespace
+
+// =========================================================================================
+// construction and set-up
+// =========================================================================================
+
+CEditListCtrl::CEditListCtrl(QWidget *pParent)
+    : QTableWidget(pParent)
+{
+    // A list of rows: no editing of its own, one selected row, no row header, no sorting.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(false);
+    setAutoScroll(false);
+    setWordWrap(false);
+    setSortingEnabled(false);
+    setCornerButtonEnabled(false);
+    setShowGrid(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->viewport()->installEventFilter(this);
+
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            &CEditListCtrl::OnScrollAction);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            &CEditListCtrl::OnScrollAction);
+}
+
+CEditListCtrl::~CEditListCtrl()
+{
+    // Every editor is destroyed and deleted, then the list.
+    ++m_nNoFocusForward;
+    horizontalHeader()->viewport()->removeEventFilter(this);
+    std::map<quint16, QWidget *> editors;
+    editors.swap(mc_Editors);
+    for (auto &entry : editors) {
+        QWidget *pEditor = entry.second;
+        pEditor->removeEventFilter(this);
+        if (auto *pCombo = qobject_cast<QComboBox *>(pEditor))
+            pCombo->view()->removeEventFilter(this);
+        delete pEditor;
+    }
+}
+
+bool CEditListCtrl::Create()
+{
+    if (!m_bInitRun) {
+        m_bInitRun = true;
+        m_bInitResult = InitGrid();
+        if (!m_bInitResult)
+            ShowCreateError("Fehler: mc_Edit.Create");
+    }
+    return m_bInitResult;
+}
+
+void CEditListCtrl::Attach()
+{
+    if (!m_bInitRun) {
+        m_bInitRun = true;
+        m_bInitResult = InitGrid();
+    }
+}
+
+// =========================================================================================
+// the seven virtual operations
+// =========================================================================================
+
+void CEditListCtrl::AutoSizeColumns()
+{
+    for (int c = 0; c < GetColumnCount(); ++c)
+        AutoSizeColumn(c);
+}
+
+void CEditListCtrl::ResetRows()
+{
+    for (auto &entry : mc_Editors)
+        ClearEditor(entry.second);
+    m_nCurRow = 0;
+    m_nCurCol = 0;
+    setRowCount(0);
+}
+
+bool CEditListCtrl::InitGrid()
+{
+    // Grid lines and full-row selection; the other settings stay as they are.
+    setShowGrid(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    horizontalHeader()->show();
+    return true;
+}
+
+QString CEditListCtrl::CellTextFromEditor(int, int, QString &strText, int)
+{
+    return strText;
+}
+
+void CEditListCtrl::OnRowAdded(int)
+{
+}
+
+void CEditListCtrl::OnRowRemoving(int)
+{
+}
+
+bool CEditListCtrl::IsRowEmpty(int nRow) const
+{
+    if (nRow < 0 || nRow >= GetRowCount())
+        return true;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        if (!GetItemText(nRow, c).isEmpty())
+            return false;
+    return true;
+}
+
+bool CEditListCtrl::OnHeaderBeginTrack(int)
+{
+    return false;
+}
+
+// =========================================================================================
+// editors
+// =========================================================================================
+
+void CEditListCtrl::RegisterEditor(int nCol, QWidget *pEditor)
+{
+    pEditor->hide();
+    pEditor->setGeometry(0, 0, 1, 1);
+    pEditor->setProperty(kEditorIdProperty, g_nNextEditorID++);
+    pEditor->installEventFilter(this);
+    mc_Editors[static_cast<quint16>(nCol)] = pEditor;
+}
+
+QLineEdit *CEditListCtrl::CreateEditCtrl(int nCol, unsigned /*dwStyle*/, int nMaxChars)
+{
+    if (QLineEdit *pExisting = GetEditCtrl(nCol))
+        return pExisting;
+    // The column key is 16 bits wide; a column that already has a combo box keeps it.
+    if (nCol < 0 || nCol > 0xFFFF || GetEditor(nCol)) {
+        ShowCreateError("Fehler: CEdit::Create()");
+        return nullptr;
+    }
+    auto *pEdit = new QLineEdit(viewport()); // the list's font is inherited
+    pEdit->setFrame(true);                   // sunken edge
+    if (nMaxChars > 0)
+        pEdit->setMaxLength(nMaxChars);
+    RegisterEditor(nCol, pEdit);
+    return pEdit;
+}
+
+QComboBox *CEditListCtrl::CreateComboCtrl(int nCol, unsigned dwStyle, int nMaxChars)
+{
+    if (QComboBox *pExisting = GetComboCtrl(nCol))
+        return pExisting;
+    const unsigned nKind = dwStyle & 0x3;
+    if (nCol < 0 || nCol > 0xFFFF || GetEditor(nCol)
+        || (nKind != CBS_DROPDOWN && nKind != CBS_DROPDOWNLIST)) {
+        ShowCreateError("Fehler: ComboBox.Create");
+        return nullptr;
+    }
+    auto *pCombo = new QComboBox(viewport());
+    pCombo->setProperty(kComboStyleProperty, nKind);
+    if (nKind == CBS_DROPDOWN) {
+        pCombo->setEditable(true);
+        pCombo->setInsertPolicy(QComboBox::NoInsert);
+        pCombo->setCompleter(nullptr); // no completion while typing
+        if (nMaxChars > 0)
+            pCombo->lineEdit()->setMaxLength(nMaxChars);
+        // Typing in the edit field clears the chosen entry, as the text no longer need be
+        // that entry's; the commit then looks for an entry that begins with the text.
+        QLineEdit *pLine = pCombo->lineEdit();
+        connect(pLine, &QLineEdit::textEdited, pCombo, [pCombo, pLine]() {
+            if (pCombo->currentIndex() < 0 || IsDroppedDown(pCombo))
+                return;
+            const QString strText = pLine->text();
+            const int nCursor = pLine->cursorPosition();
+            const QSignalBlocker blocker(pCombo);
+            pCombo->setCurrentIndex(-1);
+            pLine->setText(strText);
+            pLine->setCursorPosition(nCursor);
+        });
+    }
+    // The drop-down list is 300 pixels tall and has scroll bars when it needs them.
+    const int nItemHeight = std::max(1, pCombo->fontMetrics().height() + 4);
+    pCombo->setMaxVisibleItems(std::max(1, kDropDownHeight / nItemHeight));
+    pCombo->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pCombo->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pCombo->view()->installEventFilter(this);
+    SetDroppedWidth(pCombo, 1);
+    RegisterEditor(nCol, pCombo);
+    return pCombo;
+}
+
+QWidget *CEditListCtrl::GetEditor(int nCol) const
+{
+    if (nCol < 0 || nCol > 0xFFFF)
+        return nullptr;
+    const auto it = mc_Editors.find(static_cast<quint16>(nCol));
+    return it == mc_Editors.end() ? nullptr : it->second;
+}
+
+QLineEdit *CEditListCtrl::GetEditCtrl(int nCol) const
+{
+    return qobject_cast<QLineEdit *>(GetEditor(nCol));
+}
+
+QComboBox *CEditListCtrl::GetComboCtrl(int nCol) const
+{
+    return qobject_cast<QComboBox *>(GetEditor(nCol));
+}
+
+int CEditListCtrl::GetEditorID(const QWidget *pEditor)
+{
+    return pEditor ? pEditor->property(kEditorIdProperty).toInt() : 0;
+}
+
+unsigned CEditListCtrl::GetComboStyle(const QComboBox *pCombo)
+{
+    return pCombo ? pCombo->property(kComboStyleProperty).toUInt() : 0;
+}
+
+void CEditListCtrl::SetDroppedWidth(QComboBox *pCombo, int nWidth)
+{
+    if (!pCombo)
+        return;
+    pCombo->setProperty(kDroppedWidthProperty, nWidth);
+    pCombo->view()->setMinimumWidth(std::max(0, nWidth));
+}
+
+int CEditListCtrl::GetDroppedWidth(const QComboBox *pCombo)
+{
+    return pCombo ? pCombo->property(kDroppedWidthProperty).toInt() : 0;
+}
+
+bool CEditListCtrl::IsDroppedDown(const QComboBox *pCombo)
+{
+    return pCombo && pCombo->view() && pCombo->view()->isVisible();
+}
+
+// Hides an editor, empties its text and clears a combo box's selection.
+void CEditListCtrl::ClearEditor(QWidget *pEditor)
+{
+    if (!pEditor)
+        return;
+    ParkFocus(pEditor);
+    if (auto *pCombo = qobject_cast<QComboBox *>(pEditor)) {
+        pCombo->hidePopup();
+        pEditor->hide();
+        pCombo->setCurrentIndex(-1);
+        if (pCombo->isEditable())
+            pCombo->clearEditText();
+    } else {
+        pEditor->hide();
+        if (auto *pEdit = qobject_cast<QLineEdit *>(pEditor))
+            pEdit->clear();
+    }
+}
+
+// Before an editor that holds the focus is hidden, the grid takes the focus, so that the
+// keys keep coming to the grid instead of going to the next control of the window.
+void CEditListCtrl::ParkFocus(QWidget *pEditor)
+{
+    QWidget *pFocus = window()->focusWidget();
+    if (!pFocus || (pFocus != pEditor && !pEditor->isAncestorOf(pFocus)))
+        return;
+    ++m_nNoFocusForward;
+    setFocus(Qt::OtherFocusReason);
+    --m_nNoFocusForward;
+}
+
+bool CEditListCtrl::HasReachableEditor() const
+{
+    for (const auto &entry : mc_Editors)
+        if (entry.first < GetColumnCount())
+            return true;
+    return false;
+}
+
+bool CEditListCtrl::IsKeyTarget(const QObject *pObject) const
+{
+    for (const auto &entry : mc_Editors) {
+        if (pObject == entry.second)
+            return true;
+        if (auto *pCombo = qobject_cast<QComboBox *>(entry.second))
+            if (pObject == pCombo->view())
+                return true;
+    }
+    return false;
+}
+
+// =========================================================================================
+// rows, columns, cells
+// =========================================================================================
+
+int CEditListCtrl::GetColumnCount() const
+{
+    return columnCount();
+}
+
+int CEditListCtrl::GetRowCount() const
+{
+    return rowCount();
+}
+
+int CEditListCtrl::GetSelectedRow() const
+{
+    int nFirst = -1;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected)
+        if (nFirst < 0 || index.row() < nFirst)
+            nFirst = index.row();
+    return nFirst;
+}
+
+void CEditListCtrl::SelectRow(int nRow)
+{
+    if (nRow < 0 || nRow >= GetRowCount() || GetColumnCount() == 0)
+        return;
+    const QModelIndex first = model()->index(nRow, 0);
+    const QModelIndex last = model()->index(nRow, GetColumnCount() - 1);
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::ClearAndSelect);
+}
+
+int CEditListCtrl::InsertColumn(int nCol, const QString &strHeader, int nWidth)
+{
+    nCol = std::clamp(nCol, 0, GetColumnCount());
+    insertColumn(nCol);
+    auto *pHeader = new QTableWidgetItem(strHeader);
+    pHeader->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setHorizontalHeaderItem(nCol, pHeader);
+    if (nWidth >= 0)
+        setColumnWidth(nCol, nWidth);
+    return nCol;
+}
+
+void CEditListCtrl::SetColumnWidth(int nCol, int nWidth)
+{
+    setColumnWidth(nCol, std::max(0, nWidth));
+}
+
+int CEditListCtrl::GetColumnWidth(int nCol) const
+{
+    return columnWidth(nCol);
+}
+
+void CEditListCtrl::AutoSizeColumn(int nCol)
+{
+    if (nCol < 0 || nCol >= GetColumnCount())
+        return;
+    // The widest text of the column plus the margins the item painter keeps, or the header.
+    const QFontMetrics metrics(font());
+    int nWidest = 0;
+    for (int r = 0; r < GetRowCount(); ++r) {
+        if (const QTableWidgetItem *pItem = item(r, nCol))
+            nWidest = std::max(nWidest, metrics.horizontalAdvance(pItem->text()));
+    }
+    const int nMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const int nContent = nWidest + nMargin + 4 + (showGrid() ? 1 : 0);
+    setColumnWidth(nCol, std::max(nContent, horizontalHeader()->sectionSizeHint(nCol)));
+}
+
+int CEditListCtrl::InsertItem(int nRow, const QString &strText)
+{
+    nRow = std::clamp(nRow, 0, GetRowCount());
+    insertRow(nRow);
+    if (GetColumnCount() > 0)
+        SetItemText(nRow, 0, strText);
+    return nRow;
+}
+
+bool CEditListCtrl::DeleteItem(int nRow)
+{
+    if (nRow < 0 || nRow >= GetRowCount())
+        return false;
+    removeRow(nRow);
+    return true;
+}
+
+QString CEditListCtrl::GetItemText(int nRow, int nCol) const
+{
+    const QTableWidgetItem *pItem = item(nRow, nCol);
+    return pItem ? pItem->text() : QString();
+}
+
+void CEditListCtrl::SetItemText(int nRow, int nCol, const QString &strText)
+{
+    if (nRow < 0 || nRow >= GetRowCount() || nCol < 0 || nCol >= GetColumnCount())
+        return;
+    if (QTableWidgetItem *pItem = item(nRow, nCol)) {
+        pItem->setText(strText);
+        return;
+    }
+    auto *pItem = new QTableWidgetItem(strText);
+    pItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    pItem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setItem(nRow, nCol, pItem);
+}
+
+quint32 CEditListCtrl::GetItemData(int nRow) const
+{
+    const QTableWidgetItem *pItem = item(nRow, 0);
+    return pItem ? pItem->data(Qt::UserRole).toUInt() : 0;
+}
+
+void CEditListCtrl::SetItemData(int nRow, quint32 nData)
+{
+    if (nRow < 0 || nRow >= GetRowCount() || GetColumnCount() == 0)
+        return;
+    if (!item(nRow, 0))
+        SetItemText(nRow, 0, QString());
+    item(nRow, 0)->setData(Qt::UserRole, nData);
+}
+
+// The grid appends an empty row at the end by itself.
+void CEditListCtrl::AppendRowByGrid()
+{
+    const int nRow = InsertItem(GetRowCount());
+    OnRowAdded(nRow);
+}
+
+// The grid deletes a row by itself (the hook first).
+void CEditListCtrl::RemoveRowByGrid(int nRow)
+{
+    if (nRow < 0 || nRow >= GetRowCount())
+        return;
+    OnRowRemoving(nRow);
+    DeleteItem(nRow);
+}
+
+void CEditListCtrl::ClampCurrentRow()
+{
+    m_nCurRow = std::max(0, std::min(m_nCurRow, GetRowCount() - 1));
+}
+
+// =========================================================================================
+// the caret
+// =========================================================================================
+
+// The cell's rectangle in viewport coordinates.
+QRect CEditListCtrl::CellRect(int nRow, int nCol) const
+{
+    return QRect(columnViewportPosition(nCol), rowViewportPosition(nRow), columnWidth(nCol),
+                 rowHeight(nRow));
+}
+
+void CEditListCtrl::EnsureCellVisible(int nRow, int nCol)
+{
+    // The row fully into view; the horizontal position is the grid's own business below.
+    QScrollBar *pHorz = horizontalScrollBar();
+    const int nHorz = pHorz->value();
+    scrollTo(model()->index(nRow, nCol), QAbstractItemView::EnsureVisible);
+    pHorz->setValue(nHorz);
+
+    const QRect rcCell = CellRect(nRow, nCol);
+    const int nClientRight = viewport()->width();
+    const int nCellLeft = rcCell.x();
+    const int nCellRight = rcCell.x() + rcCell.width();
+    int nScroll = 0;
+    if (nCellRight > nClientRight)
+        nScroll += nCellRight - nClientRight;
+    if (nCellLeft < 0) // measured before the first scroll
+        nScroll += nCellLeft;
+    if (nScroll != 0)
+        pHorz->setValue(pHorz->value() + nScroll);
+}
+
+bool CEditListCtrl::GoToCell(int nRow, int nCol, bool bEnsureVisible)
+{
+    if (nRow < 0 || nRow >= GetRowCount() || nCol < 0 || nCol >= GetColumnCount())
+        return false;
+    executeDelayedItemsLayout(); // positions and scroll ranges must know the rows just added
+
+    ClearEditor(GetEditor(m_nCurCol));
+    m_nCurRow = nRow;
+    m_nCurCol = nCol;
+
+    if (bEnsureVisible)
+        EnsureCellVisible(nRow, nCol);
+
+    if (!selectionModel()->isRowSelected(nRow, QModelIndex()))
+        SelectRow(nRow);
+
+    QWidget *pEditor = GetEditor(nCol);
+    if (!pEditor)
+        return false;
+
+    // The editor is 2 pixels taller above and 1 below the cell. A cell whose widened top
+    // edge lies less than half the editor's height below the top of the list's client area
+    // (where the header starts) is too far up: no editor is shown.
+    const QRect rcCell = CellRect(nRow, nCol);
+    const int nTop = rcCell.top() - 2;
+    const int nHeight = rcCell.height() + 3;
+    const int nClientTop = nTop + viewport()->geometry().top() - contentsRect().top();
+    if (nClientTop - nHeight / 2 < 0)
+        return true;
+
+    pEditor->setGeometry(rcCell.left(), nTop, std::max(0, rcCell.width()), nHeight);
+    pEditor->show();
+    pEditor->raise();
+    LoadEditor();
+    pEditor->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void CEditListCtrl::HideEditor()
+{
+    ClearEditor(GetEditor(m_nCurCol));
+}
+
+void CEditListCtrl::LoadEditor()
+{
+    QWidget *pEditor = GetEditor(m_nCurCol);
+    if (!pEditor)
+        return;
+    const QString strText = GetItemText(m_nCurRow, m_nCurCol);
+    if (auto *pEdit = qobject_cast<QLineEdit *>(pEditor)) {
+        pEdit->setText(strText);
+        pEdit->selectAll();
+    } else if (auto *pCombo = qobject_cast<QComboBox *>(pEditor)) {
+        pCombo->hidePopup();
+        // The entry whose text equals the cell's, ignoring case, or none.
+        pCombo->setCurrentIndex(pCombo->findText(strText, Qt::MatchFixedString));
+        if (pCombo->isEditable()) {
+            pCombo->setEditText(strText);
+            pCombo->lineEdit()->selectAll();
+        }
+    }
+}
+
+void CEditListCtrl::CommitEditor(bool bKeepVisible)
+{
+    QWidget *pEditor = GetEditor(m_nCurCol);
+    if (!pEditor || pEditor->isHidden() || m_nCurRow < 0 || m_nCurRow >= GetRowCount()
+        || m_nCurCol >= GetColumnCount())
+        return;
+
+    QString strText;
+    int nComboIndex = -1;
+    auto *pCombo = qobject_cast<QComboBox *>(pEditor);
+    if (auto *pEdit = qobject_cast<QLineEdit *>(pEditor)) {
+        strText = pEdit->text();
+    } else if (pCombo) {
+        // While the list is open, the highlighted entry is the chosen one.
+        if (IsDroppedDown(pCombo)) {
+            const QModelIndex highlighted = pCombo->view()->currentIndex();
+            if (highlighted.isValid())
+                pCombo->setCurrentIndex(highlighted.row());
+            pCombo->hidePopup();
+        }
+        strText = pCombo->currentText();
+        nComboIndex = pCombo->currentIndex();
+        if (nComboIndex < 0 && !strText.isEmpty()) {
+            // The first entry that begins with the text, ignoring case.
+            for (int i = 0; i < pCombo->count(); ++i) {
+                if (pCombo->itemText(i).startsWith(strText, Qt::CaseInsensitive)) {
+                    pCombo->setCurrentIndex(i);
+                    nComboIndex = i;
+                    break;
+                }
+            }
+        }
+    }
+
+    const QString strCell = CellTextFromEditor(m_nCurRow, m_nCurCol, strText, nComboIndex);
+    SetItemText(m_nCurRow, m_nCurCol, strCell);
+
+    if (bKeepVisible) {
+        pEditor->show();
+    } else {
+        ParkFocus(pEditor);
+        pEditor->hide();
+        if (pCombo) {
+            pCombo->hidePopup();
+            pCombo->setCurrentIndex(-1);
+        }
+    }
+
+    // A column narrower than the committed text (as the hook left it) is widened.
+    if (GetColumnWidth(m_nCurCol) < fontMetrics().horizontalAdvance(strText))
+        AutoSizeColumn(m_nCurCol);
+}
+
+void CEditListCtrl::CommitAndDropEmptyRow(bool bKeepVisible)
+{
+    CommitEditor(bKeepVisible);
+    if (m_nCurRow < 0 || m_nCurRow >= GetRowCount() || !IsRowEmpty(m_nCurRow))
+        return;
+    // The editor lay over the row that goes; it does not stay behind over nothing.
+    ClearEditor(GetEditor(m_nCurCol));
+    RemoveRowByGrid(m_nCurRow);
+    ClampCurrentRow();
+    GoToCell(m_nCurRow, m_nCurCol, true);
+}
+
+// =========================================================================================
+// navigation
+// =========================================================================================
+
+void CEditListCtrl::NextCell()
+{
+    CommitEditor(false);
+    if (!HasReachableEditor())
+        return;
+    int nRow = m_nCurRow;
+    int nCol = m_nCurCol;
+    for (;;) {
+        ++nCol;
+        if (nCol >= GetColumnCount()) {
+            nCol = 0;
+            // No row follows an empty row.
+            if (nRow < GetRowCount() && IsRowEmpty(nRow)) {
+                GoToCell(nRow, 0, true);
+                return;
+            }
+            ++nRow;
+        }
+        // Past the last row (or in an empty grid): an empty row is appended at the end.
+        if (nRow >= GetRowCount()) {
+            nCol = 0;
+            nRow = GetRowCount();
+            AppendRowByGrid();
+        }
+        if (GoToCell(nRow, nCol, true))
+            return;
+    }
+}
+
+void CEditListCtrl::PrevCell()
+{
+    CommitEditor(false);
+    if (!HasReachableEditor())
+        return;
+    int nRow = m_nCurRow;
+    int nCol = m_nCurCol;
+    do {
+        if (nCol > 0) {
+            --nCol;
+        } else {
+            if (nRow <= 0)
+                return;
+            if (nRow < GetRowCount() && IsRowEmpty(nRow))
+                RemoveRowByGrid(nRow);
+            nCol = GetColumnCount() - 1;
+            --nRow;
+        }
+    } while (!GoToCell(nRow, nCol, true));
+}
+
+void CEditListCtrl::FirstCellOfRow()
+{
+    CommitEditor(false);
+    if (mc_Editors.empty())
+        return;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        if (GoToCell(m_nCurRow, c, true))
+            return;
+}
+
+void CEditListCtrl::LastCellOfRow()
+{
+    CommitEditor(false);
+    if (mc_Editors.empty())
+        return;
+    for (int c = GetColumnCount() - 1; c >= 0; --c)
+        if (GoToCell(m_nCurRow, c, true))
+            return;
+}
+
+void CEditListCtrl::FirstCellOfGrid()
+{
+    CommitEditor(false);
+    if (mc_Editors.empty())
+        return;
+    if (m_nCurRow >= 0 && m_nCurRow < GetRowCount() && IsRowEmpty(m_nCurRow))
+        RemoveRowByGrid(m_nCurRow);
+    if (GetRowCount() == 0)
+        AppendRowByGrid();
+    for (int c = 0; c < GetColumnCount(); ++c)
+        if (GoToCell(0, c, true))
+            return;
+}
+
+void CEditListCtrl::LastCellOfGrid()
+{
+    CommitEditor(false);
+    if (mc_Editors.empty() || GetRowCount() == 0)
+        return;
+    const int nLast = GetRowCount() - 1;
+    for (int c = GetColumnCount() - 1; c >= 0; --c)
+        if (GoToCell(nLast, c, true))
+            return;
+}
+
+void CEditListCtrl::RowDown()
+{
+    if (GetRowCount() == 0 || m_nCurRow >= GetRowCount() - 1)
+        return;
+    CommitEditor(false);
+    if (mc_Editors.empty())
+        return;
+    // An empty row is never removed on the way down.
+    GoToCell(m_nCurRow + 1, m_nCurCol, true);
+}
+
+void CEditListCtrl::RowUp()
+{
+    if (m_nCurRow <= 0)
+        return;
+    CommitEditor(false);
+    if (mc_Editors.empty())
+        return;
+    const int nRow = m_nCurRow;
+    if (nRow < GetRowCount() && IsRowEmpty(nRow))
+        RemoveRowByGrid(nRow);
+    GoToCell(nRow - 1, m_nCurCol, true);
+}
+
+void CEditListCtrl::DeleteCurrentRow()
+{
+    if (m_nCurRow < 0 || m_nCurRow >= GetRowCount())
+        return;
+    HideEditor(); // the pending text is discarded, not committed
+    RemoveRowByGrid(m_nCurRow);
+    ClampCurrentRow();
+    GoToCell(m_nCurRow, m_nCurCol, true);
+}
+
+// =========================================================================================
+// keyboard
+// =========================================================================================
+
+bool CEditListCtrl::PreTranslateKey(QKeyEvent *pEvent)
+{
+    const Qt::KeyboardModifiers modifiers = pEvent->modifiers() & ~Qt::KeypadModifier;
+    // Keys held with Alt are system keys: they are not examined.
+    if (modifiers & Qt::AltModifier)
+        return false;
+    const bool bCtrl = modifiers & Qt::ControlModifier;
+    const bool bShift = modifiers & Qt::ShiftModifier;
+
+    switch (pEvent->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (bCtrl) {
+            if (IsRowEmpty(m_nCurRow))
+                RowUp();
+            return false;
+        }
+        if (bShift || pEvent->key() == Qt::Key_Backtab)
+            PrevCell();
+        else
+            NextCell();
+        return true;
+
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (bCtrl) {
+            if (IsRowEmpty(m_nCurRow))
+                RowUp();
+            return false;
+        }
+        if (bShift)
+            LastCellOfGrid(); // a row follows the last one unless that one is empty
+        else
+            LastCellOfRow(); // the first editable cell of the next row follows
+        NextCell();
+        return true;
+
+    case Qt::Key_Escape:
+        LoadEditor(); // typing is undone
+        return true;
+
+    case Qt::Key_Home:
+        if (bCtrl || bShift)
+            FirstCellOfGrid();
+        else
+            FirstCellOfRow();
+        return true;
+
+    case Qt::Key_End:
+        if (bCtrl || bShift)
+            LastCellOfGrid();
+        else
+            LastCellOfRow();
+        return true;
+
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const bool bUp = pEvent->key() == Qt::Key_Up;
+        if (bCtrl) {
+            bUp ? RowUp() : RowDown();
+            return true;
+        }
+        if (bShift)
+            return false;
+        if (QComboBox *pCombo = GetComboCtrl(m_nCurCol)) {
+            if (IsDroppedDown(pCombo))
+                return false; // moves within the open list
+            if (!pCombo->isHidden())
+                pCombo->showPopup();
+            return true;
+        }
+        bUp ? RowUp() : RowDown();
+        return true;
+    }
+
+    case Qt::Key_Delete:
+        if (bCtrl) {
+            DeleteCurrentRow();
+            return true;
+        }
+        return false;
+
+    default:
+        return false;
+    }
+}
+
+bool CEditListCtrl::event(QEvent *pEvent)
+{
+    if (pEvent->type() == QEvent::KeyPress) {
+        auto *pKey = static_cast<QKeyEvent *>(pEvent);
+        // A key that an editor passed on travels on to the window that contains the grid;
+        // the list itself acts on no key.
+        if (m_nForwardingKey == 0 && PreTranslateKey(pKey)) {
+            pKey->accept();
+            return true;
+        }
+        pKey->ignore();
+        return false;
+    }
+    return QTableWidget::event(pEvent);
+}
+
+bool CEditListCtrl::eventFilter(QObject *pWatched, QEvent *pEvent)
+{
+    if (pEvent->type() == QEvent::KeyPress && m_nForwardingKey == 0 && IsKeyTarget(pWatched)) {
+        auto *pKey = static_cast<QKeyEvent *>(pEvent);
+        if (PreTranslateKey(pKey)) {
+            pKey->accept();
+            return true;
+        }
+        // Passed on: the key goes to the editor (or its open list) and from there, if the
+        // editor leaves it, to the window that contains the grid.
+        ++m_nForwardingKey;
+        QCoreApplication::sendEvent(pWatched, pEvent);
+        --m_nForwardingKey;
+        pKey->accept();
+        return true;
+    }
+
+    if (pWatched == horizontalHeader()->viewport()) {
+        if (pEvent->type() == QEvent::MouseButtonPress) {
+            auto *pMouse = static_cast<QMouseEvent *>(pEvent);
+            if (pMouse->button() == Qt::LeftButton
+                && OnHeaderMousePress(pMouse->position().toPoint()))
+                return true;
+        } else if (pEvent->type() == QEvent::MouseButtonRelease) {
+            // The end of dragging a column border (or of a click on the header): the editor
+            // takes the cell's new width. The header then handles the release as usual.
+            CommitEditor(false);
+            GoToCell(m_nCurRow, m_nCurCol, true);
+        }
+    }
+    return QTableWidget::eventFilter(pWatched, pEvent);
+}
+
+// =========================================================================================
+// focus, mouse, scrolling, header
+// =========================================================================================
+
+void CEditListCtrl::focusInEvent(QFocusEvent *pEvent)
+{
+    QTableWidget::focusInEvent(pEvent);
+    if (m_nNoFocusForward > 0)
+        return;
+    QWidget *pEditor = GetEditor(m_nCurCol);
+    if (pEditor && !pEditor->isHidden())
+        pEditor->setFocus(Qt::OtherFocusReason);
+}
+
+void CEditListCtrl::mousePressEvent(QMouseEvent *pEvent)
+{
+    // The list's own selection does not follow the mouse; a click is handled on release.
+    pEvent->accept();
+}
+
+void CEditListCtrl::mouseReleaseEvent(QMouseEvent *pEvent)
+{
+    pEvent->accept();
+    if (pEvent->button() != Qt::LeftButton)
+        return;
+    if (m_bSkipNextRelease) {
+        m_bSkipNextRelease = false;
+        return;
+    }
+    OnClick(pEvent->position().toPoint());
+}
+
+void CEditListCtrl::mouseDoubleClickEvent(QMouseEvent *pEvent)
+{
+    // The first click of the pair was a click; the second is none.
+    pEvent->accept();
+    if (pEvent->button() == Qt::LeftButton)
+        m_bSkipNextRelease = true;
+}
+
+void CEditListCtrl::mouseMoveEvent(QMouseEvent *pEvent)
+{
+    if (pEvent->buttons() != Qt::NoButton) {
+        pEvent->accept(); // no drag selection
+        return;
+    }
+    QTableWidget::mouseMoveEvent(pEvent);
+}
+
+void CEditListCtrl::OnClick(const QPoint &ptViewport)
+{
+    CommitEditor(false);
+    const int nRow = rowAt(ptViewport.y());
+    if (nRow < 0) {
+        // Below the last row: a row is appended unless the last one is already empty.
+        LastCellOfGrid();
+        NextCell();
+        return;
+    }
+    const int nCol = columnAt(ptViewport.x());
+    // An empty last row is dropped when the user clicks elsewhere.
+    if (m_nCurRow > 0 && m_nCurRow == GetRowCount() - 1)
+        RowUp();
+    GoToCell(nRow, nCol, true);
+}
+
+void CEditListCtrl::OnScrollAction(int nAction)
+{
+    if (nAction == QAbstractSlider::SliderNoAction)
+        return;
+    // Before the list scrolls: commit and lay the editor over its cell again. The editor
+    // is a child of the scrolled area, so it moves with the cell.
+    CommitEditor(false);
+    GoToCell(m_nCurRow, m_nCurCol, false);
+}
+
+// The column whose right border the header point x lies on (within the grip margin), as the
+// header itself decides where a drag begins; -1 if none.
+int CEditListCtrl::HeaderHandleAt(int x) const
+{
+    const QHeaderView *pHeader = horizontalHeader();
+    int nVisual = pHeader->visualIndexAt(x);
+    if (nVisual < 0)
+        return -1;
+    const int nLogical = pHeader->logicalIndex(nVisual);
+    const int nPos = pHeader->sectionViewportPosition(nLogical);
+    const int nGrip = pHeader->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, pHeader);
+    bool bAtLeft = x < nPos + nGrip;
+    bool bAtRight = x > nPos + pHeader->sectionSize(nLogical) - nGrip;
+    if (isRightToLeft())
+        std::swap(bAtLeft, bAtRight);
+    if (bAtLeft) {
+        while (nVisual > 0) {
+            const int nPrev = pHeader->logicalIndex(--nVisual);
+            if (!pHeader->isSectionHidden(nPrev))
+                return nPrev;
+        }
+        return -1;
+    }
+    return bAtRight ? nLogical : -1;
+}
+
+bool CEditListCtrl::OnHeaderMousePress(const QPoint &ptHeader)
+{
+    const int nCol = HeaderHandleAt(ptHeader.x());
+    if (nCol < 0 || horizontalHeader()->sectionResizeMode(nCol) != QHeaderView::Interactive)
+        return false;
+    return OnHeaderBeginTrack(nCol);
+}
