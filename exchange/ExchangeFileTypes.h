@@ -1,8 +1,8 @@
 #pragma once
-// The file-type list of the exchange files (Part 2.1, *File-type list*), built from the
+// The file-type list of the exchange files, built from the
 // reference list FileExt. The platform's file dialogs took the list as one filter text
 // "Text (*.ext)|*.ext|...||"; Qt's take name filters "Text (*.ext)". Both forms are offered,
-// and any filter text of that kind (also the single type of Part 2.2) converts to Qt's form.
+// and any filter text of that kind (also the single type the export offers) converts to Qt's form.
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +11,7 @@ class CReferenceData;
 
 namespace ExchangeFileTypes {
 
-// The filter text of Part 2.1: for each FileExt entry in list order "%s (*.%s)|*.%s|" with its
+// The filter text of the exchange files: for each FileExt entry in list order "%s (*.%s)|*.%s|" with its
 // Text, Code and Code, and one more "|" at the end; "" when the list is empty or missing.
 QString FileTypeFilter(const CReferenceData &ref);
 // Same with the process-wide reference data.

@@ -1,5 +1,5 @@
 #pragma once
-// The fixed texts of the ASCII exchange format (Part 2.1): markers, the header table and the
+// The fixed texts of the ASCII exchange format: markers, the header table and the
 // data-line field tables. The reader and the export share them.
 
 #include <QString>

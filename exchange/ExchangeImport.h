@@ -1,5 +1,5 @@
 #pragma once
-// The import command of Part 2.1 without its widgets: new data set, reader, load, AppInfo and
+// The import command without its widgets: new data set, reader, load, AppInfo and
 // AppVersion, "Meßnetz" -> "Messnetz", identifiers, code normalisation. The main form shows the
 // file dialog, clears its file name, runs one of these, reports the outcome and shows the data
 // set; the batch tool runs them directly.
@@ -13,7 +13,7 @@
 namespace ExchangeImport {
 
 // Imports an exchange text into `doc`. The document first becomes a new empty data set
-// (Part 1.2). An empty text (or one that starts with NUL) stops there with success and no
+//. An empty text (or one that starts with NUL) stops there with success and no
 // message. A fault of the reader gives its message (9000-9050); a built text that does not load
 // as a document with the root Datenaustausch gives 202; an error of the XML services gives
 // Outcome::error. On every failure the document holds the new empty data set again.

@@ -1,5 +1,5 @@
 #pragma once
-// The reader of the ASCII exchange format (Part 2.1): turns the text of an exchange file into
+// The reader of the ASCII exchange format: turns the text of an exchange file into
 // the XML text of a Datenaustausch document, or reports the first fault (messages 9000-9050).
 // Pure string work: no document, no widgets, no messages shown.
 

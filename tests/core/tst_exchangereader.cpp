@@ -1,4 +1,4 @@
-// The reader of the ASCII exchange format and the import sequence (Part 2.1): every fault
+// The reader of the ASCII exchange format and the import sequence: every fault
 // message with its fill-ins, a full fixture imported attribute by attribute, line ends,
 // escaping, the header block with a fifteenth line, the file-type list and bad input.
 #include "TestSupport.h"
@@ -1085,7 +1085,7 @@ void TestExchangeReader::nameFiltersFromFilterText_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("empty") << QString() << QStringList();
-    QTest::newRow("single type of Part 2.2") << QStringLiteral("Deponie (*.dpn)|*.dpn||")
+    QTest::newRow("single type of the export") << QStringLiteral("Deponie (*.dpn)|*.dpn||")
                                              << QStringList{QStringLiteral("Deponie (*.dpn)")};
     QTest::newRow("two types") << QStringLiteral("A (*.a)|*.a|B (*.b)|*.b||")
                                << QStringList{QStringLiteral("A (*.a)"), QStringLiteral("B (*.b)")};
