@@ -1,0 +1,303 @@
+// The clipboard import without widgets: splitting the text into rows and fields, the column
+// assignments, the conversion of the cells, and the replacement of a sampling's values, which
+// leaves the old values in place when it fails.
+
+#include "document/Documents.h"
+#include "document/xml/Xml.h"
+#include "exchange/ClipboardImport.h"
+
+#include <QTest>
+
+using namespace ClipboardImport;
+
+namespace {
+
+// Rows as one text: fields joined by "|", rows by "/".
+QString RowsText(const QList<QStringList> &rows)
+{
+    QStringList out;
+    for (const QStringList &r : rows)
+        out << r.join(QLatin1Char('|'));
+    return out.join(QLatin1Char('/'));
+}
+
+// The W children of an element: each as "name=value;..." without ID, joined by " / ".
+QString ValuesText(const xml::Element &p)
+{
+    QStringList out;
+    for (const xml::Element &w : p.childElements()) {
+        if (w.tagName() != QLatin1String("W"))
+            continue;
+        QStringList attrs;
+        for (const QString &name : w.attributeNames())
+            if (name != QLatin1String("ID"))
+                attrs << name + QLatin1Char('=') + w.getAttribute(name);
+        out << attrs.join(QLatin1Char(';'));
+    }
+    return out.join(QStringLiteral(" / "));
+}
+
+const char *const kDataSet =
+    "<Datenaustausch ID='1'><Kopf ID='2'/>"
+    "<P ID='3'><W ID='4' Parameter='0001' Sonderzeichen='' Messwert='1' Probenvorbehandlung=''/>"
+    "<W ID='5' Parameter='0002' Sonderzeichen='&lt;' Messwert='2,5' Probenvorbehandlung='A'/></P>"
+    "<P ID='6'/></Datenaustausch>";
+
+const char *const kOldValues = "Parameter=0001;Sonderzeichen=;Messwert=1;Probenvorbehandlung= / "
+                               "Parameter=0002;Sonderzeichen=<;Messwert=2,5;Probenvorbehandlung=A";
+
+} // namespace
+
+class TestClipboardImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void splitText_data();
+    void splitText();
+    void assign_data();
+    void assign();
+    void convertCell_data();
+    void convertCell();
+    void importRows_data();
+    void importRows();
+    void failedSwapKeepsOldValues();
+    void importWithoutSamplingFails();
+    void findSampling_data();
+    void findSampling();
+};
+
+void TestClipboardImport::splitText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<int>("columns");
+
+    QTest::newRow("empty text") << QString() << QString() << 4;
+    QTest::newRow("four fields, CR LF") << QStringLiteral("0012\t<\t1,5\tX\r\n0815\t\t7\t\r\n")
+                                        << QStringLiteral("0012|<|1,5|X/0815||7|") << 4;
+    QTest::newRow("LF and CR breaks") << QStringLiteral("a\tb\nc\rd") << QStringLiteral("a|b/c/d") << 4;
+    QTest::newRow("line without tab is one field") << QStringLiteral("Blei") << QStringLiteral("Blei") << 4;
+    QTest::newRow("only tabs and blanks skipped")
+        << QStringLiteral("a\tb\r\n\t \t\r\n   \r\n\r\n\tc") << QStringLiteral("a|b/|c") << 4;
+    QTest::newRow("fields kept as they stand") << QStringLiteral(" 12 \t x ") << QStringLiteral(" 12 | x ") << 4;
+    QTest::newRow("six fields add two columns")
+        << QStringLiteral("1\t2\t3\t4\t5\t6\r\n7\t8") << QStringLiteral("1|2|3|4|5|6/7|8") << 6;
+    QTest::newRow("line cut to 9999 characters")
+        << QString(9998, QLatin1Char('a')) + QStringLiteral("\tbc\r\nd")
+        << QString(9998, QLatin1Char('a')) + QStringLiteral("|/d") << 4;
+    QTest::newRow("no line break at the end") << QStringLiteral("a\r\nb") << QStringLiteral("a/b") << 4;
+}
+
+void TestClipboardImport::splitText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, rows);
+    QFETCH(int, columns);
+    const Table t = SplitText(text);
+    QCOMPARE(RowsText(t.rows), rows);
+    QCOMPARE(t.nColumns, columns);
+}
+
+void TestClipboardImport::assign_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QList<int>>("commands"); // pairs: column, assignment
+    QTest::addColumn<QList<int>>("expected");
+    QTest::addColumn<bool>("hasParameter");
+    QTest::addColumn<QList<int>>("attributeColumns");
+
+    QTest::newRow("default four") << 4 << QList<int>{} << QList<int>{1060, 1061, 1062, 1063} << true
+                                  << QList<int>{0, 1, 2, 3};
+    QTest::newRow("default six") << 6 << QList<int>{} << QList<int>{1060, 1061, 1062, 1063, 1064, 1064} << true
+                                 << QList<int>{0, 1, 2, 3};
+    QTest::newRow("Messwert to column 4") << 4 << QList<int>{3, 1062} << QList<int>{1060, 1061, 1064, 1062}
+                                          << true << QList<int>{0, 1, 3, -1};
+    QTest::newRow("Parameter not taken over") << 4 << QList<int>{0, 1064} << QList<int>{1064, 1061, 1062, 1063}
+                                              << false << QList<int>{-1, 1, 2, 3};
+    QTest::newRow("Parameter to an extra column") << 5 << QList<int>{4, 1060}
+                                                  << QList<int>{1064, 1061, 1062, 1063, 1060} << true
+                                                  << QList<int>{4, 1, 2, 3};
+    QTest::newRow("same assignment again") << 4 << QList<int>{1, 1061} << QList<int>{1060, 1061, 1062, 1063}
+                                           << true << QList<int>{0, 1, 2, 3};
+    QTest::newRow("column out of range") << 4 << QList<int>{4, 1062} << QList<int>{1060, 1061, 1062, 1063}
+                                         << true << QList<int>{0, 1, 2, 3};
+    QTest::newRow("other command") << 4 << QList<int>{2, 1059} << QList<int>{1060, 1061, 1062, 1063} << true
+                                   << QList<int>{0, 1, 2, 3};
+}
+
+void TestClipboardImport::assign()
+{
+    QFETCH(int, columns);
+    QFETCH(QList<int>, commands);
+    QFETCH(QList<int>, expected);
+    QFETCH(bool, hasParameter);
+    QFETCH(QList<int>, attributeColumns);
+
+    QList<int> a = DefaultAssignments(columns);
+    for (int i = 0; i + 1 < commands.size(); i += 2)
+        Assign(a, commands.at(i), commands.at(i + 1));
+    QCOMPARE(a, expected);
+    QCOMPARE(HasParameterColumn(a), hasParameter);
+    const std::array<int, kAttributeCount> cols = AttributeColumns(a);
+    QCOMPARE(QList<int>(cols.begin(), cols.end()), attributeColumns);
+}
+
+void TestClipboardImport::convertCell_data()
+{
+    QTest::addColumn<int>("attribute");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("separators");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("parameter 12 between blanks") << 0 << QStringLiteral("  12 ") << 0 << QStringLiteral("0012");
+    QTest::newRow("parameter leading zeros") << 0 << QStringLiteral("000815") << 0 << QStringLiteral("0815");
+    QTest::newRow("parameter five digits") << 0 << QStringLiteral("12345") << 0 << QStringLiteral("12345");
+    QTest::newRow("parameter Pb") << 0 << QStringLiteral(" Pb") << 0 << QStringLiteral("Pb");
+    QTest::newRow("parameter empty") << 0 << QStringLiteral(" ") << 0 << QString();
+    QTest::newRow("sign trimmed") << 1 << QStringLiteral(" < ") << 0 << QStringLiteral("<");
+    QTest::newRow("comma: thousands point removed") << 2 << QStringLiteral("1.234,5") << 0
+                                                    << QStringLiteral("1234,5");
+    QTest::newRow("comma: plain decimal") << 2 << QStringLiteral(" 0,5 ") << 0 << QStringLiteral("0,5");
+    QTest::newRow("point: thousands comma removed") << 2 << QStringLiteral("1,234.5") << 1
+                                                    << QStringLiteral("1234,5");
+    QTest::newRow("point: 0.5") << 2 << QStringLiteral("0.5") << 1 << QStringLiteral("0,5");
+    QTest::newRow("point: negative") << 2 << QStringLiteral("-1,000.25") << 1 << QStringLiteral("-1000,25");
+    QTest::newRow("pretreatment X") << 3 << QStringLiteral(" X ") << 0 << QString();
+    QTest::newRow("pretreatment x stays") << 3 << QStringLiteral("x") << 0 << QStringLiteral("x");
+    QTest::newRow("pretreatment code") << 3 << QStringLiteral("A") << 0 << QStringLiteral("A");
+}
+
+void TestClipboardImport::convertCell()
+{
+    QFETCH(int, attribute);
+    QFETCH(QString, cell);
+    QFETCH(int, separators);
+    QFETCH(QString, expected);
+    QCOMPARE(ConvertCell(attribute, cell, Separators(separators)), expected);
+}
+
+void TestClipboardImport::importRows_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("commands"); // pairs: column, assignment
+    QTest::addColumn<int>("separators");
+    QTest::addColumn<QString>("values");
+
+    QTest::newRow("default assignment")
+        << QStringLiteral("12\t<\t1.234,5\tX\r\n0815\t\t7\tA\r\n")
+        << QList<int>{} << 0
+        << QStringLiteral("Parameter=0012;Sonderzeichen=<;Messwert=1234,5;Probenvorbehandlung= / "
+                          "Parameter=0815;Sonderzeichen=;Messwert=7;Probenvorbehandlung=A");
+    QTest::newRow("decimal point convention")
+        << QStringLiteral("1\t\t1,234.5\r\n2\t\t0.5") << QList<int>{} << 1
+        << QStringLiteral("Parameter=0001;Sonderzeichen=;Messwert=1234,5;Probenvorbehandlung= / "
+                          "Parameter=0002;Sonderzeichen=;Messwert=0,5;Probenvorbehandlung=");
+    QTest::newRow("six fields, extra columns ignored")
+        << QStringLiteral("1\t\t3\t\tfrei\tmehr") << QList<int>{} << 0
+        << QStringLiteral("Parameter=0001;Sonderzeichen=;Messwert=3;Probenvorbehandlung=");
+    QTest::newRow("Messwert reassigned, attribute without column not set")
+        << QStringLiteral("Pb\t>\talt\t4,2") << QList<int>{3, 1062} << 0
+        << QStringLiteral("Parameter=Pb;Sonderzeichen=>;Messwert=4,2");
+    QTest::newRow("short line leaves cells empty")
+        << QStringLiteral("0012") << QList<int>{} << 0
+        << QStringLiteral("Parameter=0012;Sonderzeichen=;Messwert=;Probenvorbehandlung=");
+    QTest::newRow("blank lines skipped, leading empty field kept")
+        << QStringLiteral("\t<\t5\r\n \t \r\n") << QList<int>{} << 0
+        << QStringLiteral("Parameter=;Sonderzeichen=<;Messwert=5;Probenvorbehandlung=");
+    QTest::newRow("empty table removes all values") << QString() << QList<int>{} << 0 << QString();
+}
+
+void TestClipboardImport::importRows()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, commands);
+    QFETCH(int, separators);
+    QFETCH(QString, values);
+
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QString::fromLatin1(kDataSet)));
+    xml::Element p = ClipboardImport::FindSampling(doc, 3);
+    QVERIFY(!p.isNull());
+    QCOMPARE(ValuesText(p), QString::fromLatin1(kOldValues));
+
+    const Table table = SplitText(text);
+    QList<int> a = DefaultAssignments(table.nColumns);
+    for (int i = 0; i + 1 < commands.size(); i += 2)
+        Assign(a, commands.at(i), commands.at(i + 1));
+
+    const unsigned int firstId = g_nNextElementID;
+    const Outcome o = ImportRows(p, table.rows, AttributeColumns(a), Separators(separators));
+    QVERIFY(o.ok());
+    QCOMPARE(ValuesText(p), values);
+
+    // Fresh identifiers from the counter, in row order, written first.
+    const QList<xml::Element> ws = p.childElements();
+    QCOMPARE(ws.size(), table.rows.size());
+    for (int i = 0; i < ws.size(); ++i) {
+        QCOMPARE(ws.at(i).attributeNames().value(0), QStringLiteral("ID"));
+        QCOMPARE(ws.at(i).getAttribute(QStringLiteral("ID")), QString::number(firstId + unsigned(i)));
+    }
+    QCOMPARE(g_nNextElementID, firstId + unsigned(ws.size()));
+    // The other sampling is untouched.
+    QVERIFY(ClipboardImport::FindSampling(doc, 6).childElements().isEmpty());
+}
+
+void TestClipboardImport::failedSwapKeepsOldValues()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QString::fromLatin1(kDataSet)));
+    xml::Element p = ClipboardImport::FindSampling(doc, 3);
+    const QString before = doc.xml();
+
+    // The second of three new values belongs to another document: appending it fails after
+    // the first one went in.
+    xml::Document other;
+    QVERIFY(other.loadXML(QStringLiteral("<Datenaustausch/>")));
+    QList<xml::Element> values = BuildValueElements(p, {{QStringLiteral("1")}, {QStringLiteral("3")}},
+                                                    {0, -1, -1, -1}, Separators::DecimalComma);
+    values.insert(1, other.createElement(QStringLiteral("W")));
+    QVERIFY_THROWS_EXCEPTION(xml::Error, ReplaceValueElements(p, values));
+
+    QCOMPARE(ValuesText(p), QString::fromLatin1(kOldValues));
+    QCOMPARE(doc.xml(), before);
+}
+
+void TestClipboardImport::importWithoutSamplingFails()
+{
+    const unsigned int firstId = g_nNextElementID;
+    const Outcome o = ImportRows(xml::Element(), {{QStringLiteral("0012")}}, {0, 1, 2, 3}, Separators::DecimalComma);
+    QVERIFY(!o.ok());
+    QVERIFY(o.isError());
+    QVERIFY(!o.sError.isEmpty());
+    QCOMPARE(g_nNextElementID, firstId);
+}
+
+void TestClipboardImport::findSampling_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("sampling") << QString::fromLatin1(kDataSet) << 6 << true;
+    QTest::newRow("header is no sampling") << QString::fromLatin1(kDataSet) << 2 << false;
+    QTest::newRow("value is no child of the root") << QString::fromLatin1(kDataSet) << 4 << false;
+    QTest::newRow("unknown id") << QString::fromLatin1(kDataSet) << 99 << false;
+    QTest::newRow("empty document") << QString() << 3 << false;
+}
+
+void TestClipboardImport::findSampling()
+{
+    QFETCH(QString, xml);
+    QFETCH(int, id);
+    QFETCH(bool, found);
+    xml::Document doc;
+    doc.loadXML(xml);
+    const xml::Element p = ClipboardImport::FindSampling(doc, id);
+    QCOMPARE(!p.isNull(), found);
+    if (found)
+        QCOMPARE(p.getAttribute(QStringLiteral("ID")), QString::number(id));
+}
+
+QTEST_GUILESS_MAIN(TestClipboardImport)
+#include "tst_clipboardimport.moc"
