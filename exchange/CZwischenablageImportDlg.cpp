@@ -1,0 +1,265 @@
+#include "exchange/CZwischenablageImportDlg.h"
+
+#include "document/Messages.h"
+#include "mainform/ResourceIds.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCursor>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTextDocument>
+
+using namespace ids;
+using namespace ClipboardImport;
+
+namespace {
+
+// The strip of three 10 x 10 images: plus sign, cross, check mark.
+constexpr int kImageSize = 10;
+const char *const kImageStrip = ":/icons/ZUORDNUNG.png";
+// Extra width of every column beyond its header or widest cell.
+constexpr int kColumnPadding = 10;
+// Header items keep their column's assignment under this role.
+constexpr int kAssignmentRole = Qt::UserRole + 1;
+
+} // namespace
+
+CZwischenablageImportDlg::CZwischenablageImportDlg(const xml::Element &probenahme, QWidget *parent)
+    : CTemplateDialog(IDD, parent), m_Probenahme(probenahme)
+{
+    if (QAbstractButton *ok = button(IDOK))
+        connect(ok, &QAbstractButton::clicked, this, &CZwischenablageImportDlg::accept);
+    if (QAbstractButton *cancel = button(IDCANCEL))
+        connect(cancel, &QAbstractButton::clicked, this, &CZwischenablageImportDlg::reject);
+    if (QAbstractButton *refresh = button(IDC_AKTUALISIEREN)) {
+        connect(refresh, &QAbstractButton::clicked, this, [this] {
+            OnCommand(IDC_AKTUALISIEREN);
+            OnRefresh();
+        });
+    }
+    for (int id : {int(IDC_KOMMA), int(IDC_PUNKT)})
+        if (QAbstractButton *radio = button(id))
+            connect(radio, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+    if (QRadioButton *komma = radioButton(IDC_KOMMA))
+        komma->setChecked(true);
+}
+
+CZwischenablageImportDlg::~CZwischenablageImportDlg() = default;
+
+int CZwischenablageImportDlg::exec()
+{
+    if (m_Probenahme.isNull()) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return CTemplateDialog::exec();
+}
+
+QTableWidget *CZwischenablageImportDlg::table() const
+{
+    return listView(IDC_LISTE);
+}
+
+QList<int> CZwischenablageImportDlg::columnAssignments() const
+{
+    QList<int> out;
+    if (QTableWidget *t = table()) {
+        for (int c = 0; c < t->columnCount(); ++c) {
+            const QTableWidgetItem *h = t->horizontalHeaderItem(c);
+            out.append(h ? h->data(kAssignmentRole).toInt() : int(kNichtUebernehmen));
+        }
+    }
+    return out;
+}
+
+void CZwischenablageImportDlg::showEvent(QShowEvent *event)
+{
+    if (!m_bInitDone) {
+        m_bInitDone = true;
+        OnInitDialog();
+    }
+    CTemplateDialog::showEvent(event);
+}
+
+void CZwischenablageImportDlg::OnInitDialog()
+{
+    if (QTableWidget *t = table()) {
+        t->setShowGrid(true);
+        // Rows are shown, never selected.
+        t->setSelectionMode(QAbstractItemView::NoSelection);
+        t->setSortingEnabled(false);
+        t->horizontalHeader()->setSectionsClickable(true);
+        t->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        t->horizontalHeader()->setIconSize(QSize(kImageSize, kImageSize));
+        connect(t->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                &CZwischenablageImportDlg::OnColumnClick);
+    }
+
+    const QPixmap strip(QString::fromLatin1(kImageStrip));
+    for (int i = 0; i < 3; ++i)
+        m_Images[i] = QIcon(strip.copy(i * kImageSize, 0, kImageSize, kImageSize));
+
+    m_pMenu = new QMenu(this);
+    for (int a = kParameter; a <= kProbenvorbehandlung; ++a)
+        m_pMenu->addAction(AssignmentLabel(a))->setData(a);
+    m_pMenu->addSeparator();
+    m_pMenu->addAction(AssignmentLabel(kNichtUebernehmen))->setData(int(kNichtUebernehmen));
+    connect(m_pMenu, &QMenu::triggered, this, [this](QAction *action) { OnCommand(action->data().toInt()); });
+
+    OnRefresh();
+}
+
+QString CZwischenablageImportDlg::AssignmentLabel(int nAssignment) const
+{
+    // The labels are the texts of the hidden static controls 1060 to 1064.
+    return controlText(nAssignment);
+}
+
+void CZwischenablageImportDlg::OnRefresh()
+{
+    QString text;
+    if (QPlainTextEdit *edit = multiLineEdit(IDC_CLIPBOARD_EDIT)) {
+        edit->clear();
+        edit->paste();
+        // Raw text: keeps non-breaking spaces; paragraph breaks become line feeds.
+        text = edit->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    }
+    const Table rows = SplitText(text);
+
+    QTableWidget *t = table();
+    if (!t)
+        return;
+    m_nClickedColumn = -1;
+    t->setUpdatesEnabled(false);
+    t->clear();
+    t->setRowCount(0);
+    t->setColumnCount(rows.nColumns);
+    const QList<int> assignments = DefaultAssignments(rows.nColumns);
+    for (int c = 0; c < rows.nColumns; ++c)
+        SetAssignment(c, assignments.at(c));
+    t->setRowCount(int(rows.rows.size()));
+    for (int r = 0; r < rows.rows.size(); ++r) {
+        const QStringList &fields = rows.rows.at(r);
+        for (int c = 0; c < fields.size(); ++c) {
+            auto *item = new QTableWidgetItem(fields.at(c));
+            item->setFlags(Qt::ItemIsEnabled);
+            t->setItem(r, c, item);
+        }
+    }
+    t->setUpdatesEnabled(true);
+    AutoSizeColumns();
+    UpdateOkButton();
+}
+
+void CZwischenablageImportDlg::SetAssignment(int nColumn, int nAssignment)
+{
+    QTableWidget *t = table();
+    if (!t || nColumn < 0 || nColumn >= t->columnCount())
+        return;
+    QTableWidgetItem *h = t->horizontalHeaderItem(nColumn);
+    if (!h) {
+        h = new QTableWidgetItem;
+        t->setHorizontalHeaderItem(nColumn, h);
+    }
+    h->setData(kAssignmentRole, nAssignment);
+    if (nAssignment == kNichtUebernehmen) {
+        h->setText(QString());
+        h->setIcon(m_Images[IMAGE_CROSS]);
+    } else {
+        h->setText(AssignmentLabel(nAssignment));
+        h->setIcon(m_Images[IMAGE_PLUS]);
+    }
+}
+
+void CZwischenablageImportDlg::AutoSizeColumns()
+{
+    QTableWidget *t = table();
+    if (!t)
+        return;
+    for (int c = 0; c < t->columnCount(); ++c) {
+        // The larger of header and widest cell.
+        t->resizeColumnToContents(c);
+        t->setColumnWidth(c, t->columnWidth(c) + kColumnPadding);
+    }
+}
+
+void CZwischenablageImportDlg::UpdateOkButton()
+{
+    if (QPushButton *ok = pushButton(IDOK))
+        ok->setEnabled(HasParameterColumn(columnAssignments()));
+}
+
+void CZwischenablageImportDlg::OnColumnClick(int nColumn)
+{
+    m_nClickedColumn = nColumn;
+    if (m_pMenu)
+        m_pMenu->popup(QCursor::pos());
+}
+
+void CZwischenablageImportDlg::OnCommand(int nID)
+{
+    const int nColumn = m_nClickedColumn;
+    m_nClickedColumn = -1;
+    QTableWidget *t = table();
+    if (t && nColumn >= 0 && nColumn < t->columnCount() && IsAssignment(nID)) {
+        QList<int> assignments = columnAssignments();
+        const QList<int> before = assignments;
+        Assign(assignments, nColumn, nID);
+        for (int c = 0; c < assignments.size(); ++c)
+            if (c == nColumn || assignments.at(c) != before.at(c))
+                SetAssignment(c, assignments.at(c));
+        AutoSizeColumns();
+    }
+    UpdateOkButton();
+}
+
+void CZwischenablageImportDlg::accept()
+{
+    OnCommand(IDOK);
+    // Enter reaches the default button even while it is disabled by the Parameter rule.
+    if (QPushButton *ok = pushButton(IDOK); ok && !ok->isEnabled())
+        return;
+    OnOK();
+}
+
+void CZwischenablageImportDlg::reject()
+{
+    OnCommand(IDCANCEL);
+    CTemplateDialog::reject();
+}
+
+void CZwischenablageImportDlg::OnOK()
+{
+    QRadioButton *punkt = radioButton(IDC_PUNKT);
+    m_nTrennzeichen = punkt && punkt->isChecked() ? 1 : 0;
+    const Separators sep = m_nTrennzeichen == 1 ? Separators::DecimalPoint : Separators::DecimalComma;
+    const std::array<int, kAttributeCount> columns = AttributeColumns(columnAssignments());
+
+    QList<QStringList> rows;
+    if (QTableWidget *t = table()) {
+        rows.reserve(t->rowCount());
+        for (int r = 0; r < t->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < t->columnCount(); ++c) {
+                const QTableWidgetItem *item = t->item(r, c);
+                cells.append(item ? item->text() : QString());
+            }
+            rows.append(cells);
+        }
+    }
+
+    const Outcome outcome = ImportRows(m_Probenahme, rows, columns, sep);
+    if (!outcome.ok()) {
+        // The sampling keeps its old values; the user may try again or cancel.
+        Messages().report(outcome);
+        return;
+    }
+    CTemplateDialog::accept();
+}
