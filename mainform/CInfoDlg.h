@@ -1,0 +1,20 @@
+#pragma once
+// Before changing code here, read CONTRIBUTING.md at the top of the repository.
+//
+// CInfoDlg: the about box (dialog 100) with the program title and the key data of the
+// reference data (version, database instance and date of the key-data file).
+
+#include "mainform/DialogTemplate.h"
+
+class CInfoDlg : public CTemplateDialog
+{
+    Q_OBJECT
+public:
+    enum { IDD = 100 };
+
+    explicit CInfoDlg(QWidget *parent = nullptr);
+
+protected:
+    // Title, program title and key data; runs when the box is created.
+    virtual void OnInitDialog();
+};

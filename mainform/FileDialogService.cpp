@@ -1,0 +1,96 @@
+#include "mainform/FileDialogService.h"
+
+#include "mainform/WaitCursor.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+IFileDialogService *g_pFileDialogService = nullptr;
+
+FileDialogResult runDialog(QWidget *parent, const FileDialogRequest &r, bool save)
+{
+    QFileDialog dlg(parent);
+    dlg.setWindowTitle(!r.sTitle.isEmpty() ? r.sTitle
+                                           : (save ? QStringLiteral("Speichern unter") : QStringLiteral("Öffnen")));
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : (r.bMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    if (save && !r.bConfirmOverwrite)
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QStringList filters = QtNameFilters(r.sFilter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        dlg.selectNameFilter(filters.value(qBound(0, r.nFilterIndex, int(filters.size()) - 1)));
+    }
+    if (!r.sDefaultExt.isEmpty())
+        dlg.setDefaultSuffix(r.sDefaultExt);
+    QString directory = r.sDirectory;
+    QString proposed = r.sProposedName;
+    if (!proposed.isEmpty()) {
+        const QFileInfo fi(proposed);
+        if (proposed.contains(QLatin1Char('/')) && directory.isEmpty()) {
+            directory = fi.absolutePath();
+            proposed = fi.fileName();
+        }
+    }
+    if (!directory.isEmpty())
+        dlg.setDirectory(directory);
+    if (!proposed.isEmpty())
+        dlg.selectFile(proposed);
+
+    const bool waiting = CWaitCursor::ActiveCount() > 0;
+    if (waiting)
+        QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    const int rc = dlg.exec();
+    if (waiting)
+        QApplication::restoreOverrideCursor();
+
+    FileDialogResult result;
+    if (rc != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return result;
+    result.bAccepted = true;
+    result.sPath = dlg.selectedFiles().constFirst();
+    result.nFilterIndex = qMax(0, int(filters.indexOf(dlg.selectedNameFilter())));
+    return result;
+}
+
+} // namespace
+
+FileDialogResult CQtFileDialogService::getOpenFileName(QWidget *parent, const FileDialogRequest &request)
+{
+    return runDialog(parent, request, false);
+}
+
+FileDialogResult CQtFileDialogService::getSaveFileName(QWidget *parent, const FileDialogRequest &request)
+{
+    return runDialog(parent, request, true);
+}
+
+IFileDialogService &FileDialogs()
+{
+    static CQtFileDialogService platform;
+    return g_pFileDialogService ? *g_pFileDialogService : platform;
+}
+
+void SetFileDialogService(IFileDialogService *service)
+{
+    g_pFileDialogService = service;
+}
+
+QStringList QtNameFilters(const QString &classicFilter)
+{
+    QStringList parts = classicFilter.split(QLatin1Char('|'));
+    while (!parts.isEmpty() && parts.constLast().isEmpty())
+        parts.removeLast();
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString text = parts.at(i).trimmed();
+        QString patterns = parts.at(i + 1).trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString suffix = QStringLiteral("(%1)").arg(patterns);
+        out.append(text.endsWith(suffix) ? text : QStringLiteral("%1 %2").arg(text, suffix));
+    }
+    return out;
+}

@@ -1,0 +1,91 @@
+#include "mainform/MessageBoxService.h"
+
+#include "mainform/WaitCursor.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+MsgAnswer AskQuestion(const QString &text, MsgButtons buttons, MsgIcon icon, MsgAnswer defaultAnswer)
+{
+    IMessageService &service = Messages();
+    if (auto *withDefault = dynamic_cast<IMessageServiceWithDefault *>(&service))
+        return withDefault->showWithDefault(text, buttons, icon, defaultAnswer);
+    return service.show(text, buttons, icon);
+}
+
+QWidget *CMessageBoxService::boxParent()
+{
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+MsgAnswer CMessageBoxService::showWithDefault(const QString &text, MsgButtons buttons, MsgIcon icon,
+                                              MsgAnswer defaultAnswer)
+{
+    QMessageBox box(boxParent());
+    box.setWindowTitle(ProgramTitle());
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    switch (icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+
+    QPushButton *ok = nullptr, *cancel = nullptr, *yes = nullptr, *no = nullptr;
+    switch (buttons) {
+    case MsgButtons::Ok:
+        ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setEscapeButton(ok);
+        break;
+    case MsgButtons::OkCancel:
+        ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        box.setEscapeButton(cancel);
+        break;
+    case MsgButtons::YesNo:
+        yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+        box.setEscapeButton(no);
+        break;
+    }
+    QPushButton *def = nullptr;
+    switch (defaultAnswer) {
+    case MsgAnswer::Ok: def = ok; break;
+    case MsgAnswer::Cancel: def = cancel; break;
+    case MsgAnswer::Yes: def = yes; break;
+    case MsgAnswer::No: def = no; break;
+    }
+    box.setDefaultButton(def ? def : (ok ? ok : yes));
+
+    // A wait cursor of a running operation does not cover the box.
+    const bool waiting = CWaitCursor::ActiveCount() > 0;
+    if (waiting)
+        QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    box.exec();
+    if (waiting)
+        QApplication::restoreOverrideCursor();
+
+    QAbstractButton *clicked = box.clickedButton();
+    if (clicked && clicked == yes)
+        return MsgAnswer::Yes;
+    if (clicked && clicked == no)
+        return MsgAnswer::No;
+    if (clicked && clicked == cancel)
+        return MsgAnswer::Cancel;
+    if (buttons == MsgButtons::YesNo)
+        return MsgAnswer::No;
+    if (buttons == MsgButtons::OkCancel && clicked != ok)
+        return MsgAnswer::Cancel;
+    return MsgAnswer::Ok;
+}
+
+void InstallMessageBoxService()
+{
+    static CMessageBoxService service;
+    SetMessageService(&service);
+}

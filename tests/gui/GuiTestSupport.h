@@ -1,0 +1,130 @@
+#pragma once
+// Helpers for the GUI test suites: a message service and a file-dialog service that record
+// what the program shows and answer as the test says, so that no test blocks on a modal box;
+// and a way to act on the next modal dialog from inside its event loop.
+
+#include "document/Messages.h"
+#include "mainform/FileDialogService.h"
+#include "mainform/MessageBoxService.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+struct RecordedMessage
+{
+    QString text;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None;
+    MsgAnswer defaultAnswer = MsgAnswer::Ok;
+};
+
+// Records every message. Answers are taken from `answers` in order; when none is left, the
+// default button answers (as if the user pressed Enter).
+class RecordingMessageService : public IMessageServiceWithDefault
+{
+public:
+    QList<RecordedMessage> messages;
+    QList<MsgAnswer> answers;
+
+    MsgAnswer showWithDefault(const QString &text, MsgButtons buttons, MsgIcon icon,
+                              MsgAnswer defaultAnswer) override
+    {
+        messages.append({text, buttons, icon, defaultAnswer});
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return defaultAnswer;
+    }
+
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const RecordedMessage &m : messages)
+            t.append(m.text);
+        return t;
+    }
+    void clear()
+    {
+        messages.clear();
+        answers.clear();
+    }
+};
+
+// Records every file dialog request. Answers are taken from `answers` in order; when none is
+// left, the dialog counts as cancelled.
+class RecordingFileDialogService : public IFileDialogService
+{
+public:
+    struct Call
+    {
+        bool bSave = false;
+        FileDialogRequest request;
+    };
+    QList<Call> calls;
+    QList<FileDialogResult> answers;
+
+    static FileDialogResult chosen(const QString &path, int filterIndex = 0)
+    {
+        FileDialogResult r;
+        r.bAccepted = true;
+        r.sPath = path;
+        r.nFilterIndex = filterIndex;
+        return r;
+    }
+
+    FileDialogResult getOpenFileName(QWidget *, const FileDialogRequest &request) override
+    {
+        return answer(false, request);
+    }
+    FileDialogResult getSaveFileName(QWidget *, const FileDialogRequest &request) override
+    {
+        return answer(true, request);
+    }
+
+private:
+    FileDialogResult answer(bool save, const FileDialogRequest &request)
+    {
+        calls.append({save, request});
+        return answers.isEmpty() ? FileDialogResult() : answers.takeFirst();
+    }
+};
+
+// Installs a recorder as the process-wide service for the lifetime of the object.
+class ScopedMessageRecorder
+{
+public:
+    ScopedMessageRecorder() { SetMessageService(&recorder); }
+    ~ScopedMessageRecorder() { SetMessageService(nullptr); }
+    RecordingMessageService recorder;
+};
+
+class ScopedFileDialogRecorder
+{
+public:
+    ScopedFileDialogRecorder() { SetFileDialogService(&recorder); }
+    ~ScopedFileDialogRecorder() { SetFileDialogService(nullptr); }
+    RecordingFileDialogService recorder;
+};
+
+// Runs `action` on the modal dialog that is open once the event loop runs next (the one a
+// command is about to show with exec()). The action must close the dialog. Returns a flag that
+// tells afterwards whether a modal dialog was found.
+inline std::shared_ptr<bool> onNextModalDialog(std::function<void(QDialog *)> action)
+{
+    auto found = std::make_shared<bool>(false);
+    QTimer::singleShot(0, qApp, [found, action] {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        *found = true;
+        action(dlg);
+    });
+    return found;
+}
