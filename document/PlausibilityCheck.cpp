@@ -364,7 +364,8 @@ CheckResult CheckSamplings(xml::Document &doc, const QString &sUeberwachungsdatu
                                          ParameterFacts{!ref.ReferenceEntry(kListParameter, sParameter).isNull()})
                                 .first;
                 // Asked for every value with an unknown parameter; the answer is not kept.
-                if (!facts->second.bKnown && !(acceptUnknown && acceptUnknown(sParameter)))
+                if (!facts->second.bKnown
+                    && !acceptUnknown(sParameter, CheckPlace::value(n, i, ValueColumn::Parameter)))
                     return ValueFault(n, i, ValueColumn::Parameter, Outcome::silentFailure());
 
                 const QString sMesswert = TrimRight(w.getAttribute(kAttrMesswert));

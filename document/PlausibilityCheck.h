@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <functional>
+#include <type_traits>
 
 class CReferenceData;
 
@@ -87,7 +88,39 @@ struct CheckResult
 // Asked for a measured value whose parameter the Parameter list lacks (question 1206 with the
 // trimmed parameter). true (Yes) accepts it and the check goes on; false (No) ends the check
 // as failed. An empty function counts as No.
-using AcceptUnknownParameter = std::function<bool(const QString &parameter)>;
+//
+// The function takes either the parameter alone or the parameter and the place of its value
+// (sampling row, value row, the Parameter column): the main form opens that cell before it
+// asks, so that the user sees which value the question is about.
+class AcceptUnknownParameter
+{
+public:
+    using Function = std::function<bool(const QString &parameter, const CheckPlace &place)>;
+
+    AcceptUnknownParameter() = default;
+    template <class F, std::enable_if_t<std::is_invocable_r_v<bool, F &, const QString &, const CheckPlace &>, int> = 0>
+    AcceptUnknownParameter(F f) : m_fn(std::move(f))
+    {
+    }
+    template <class F,
+              std::enable_if_t<!std::is_invocable_r_v<bool, F &, const QString &, const CheckPlace &>
+                                   && std::is_invocable_r_v<bool, F &, const QString &>,
+                               int> = 0>
+    AcceptUnknownParameter(F f)
+        : m_fn([f = std::move(f)](const QString &parameter, const CheckPlace &) mutable { return f(parameter); })
+    {
+    }
+
+    explicit operator bool() const { return bool(m_fn); }
+    // Asks; false (No) when there is no function.
+    bool operator()(const QString &parameter, const CheckPlace &place) const
+    {
+        return m_fn && m_fn(parameter, place);
+    }
+
+private:
+    Function m_fn;
+};
 // Asks question 1206 through the message service (Messages()), with Yes and No and the
 // question icon; true for Yes. The answer the check command and the export use.
 bool AskAcceptUnknownParameter(const QString &parameter);

@@ -160,6 +160,8 @@ private slots:
     void unknownParameter();
     void unknownParameterQuestion_data();
     void unknownParameterQuestion();
+    void unknownParameterPlace_data();
+    void unknownParameterPlace();
     void missingReferenceLists_data();
     void missingReferenceLists();
     void emptyPretreatmentNeedsEmptyCode();
@@ -570,6 +572,41 @@ void TestPlausibility::unknownParameter()
         QCOMPARE(r.outcome.hasText(), message != 0);
         QCOMPARE(r.place, place);
     }
+}
+
+void TestPlausibility::unknownParameterPlace_data()
+{
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QList<CheckPlace>>("places");
+
+    QTest::newRow("each question names its value")
+        << QStringList{"P0W0 Parameter=0815", "P1W1 Parameter=0816"} << true
+        << QList<CheckPlace>{CheckPlace::value(0, 0, 1), CheckPlace::value(1, 1, 1)};
+    QTest::newRow("No stops at the first") << QStringList{"P0W1 Parameter=0815", "P1W0 Parameter=0816"} << false
+                                           << QList<CheckPlace>{CheckPlace::value(0, 1, 1)};
+}
+
+void TestPlausibility::unknownParameterPlace()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(bool, yes);
+    QFETCH(QList<CheckPlace>, places);
+
+    xml::Document doc;
+    loadBase(doc);
+    QVERIFY(applyEdits(doc, edits));
+
+    QList<CheckPlace> asked;
+    const AcceptUnknownParameter ask = [&](const QString &, const CheckPlace &place) {
+        asked << place;
+        return yes;
+    };
+    const CheckResult r = CheckSamplings(doc, kMonitoringDate, m_Ref, ask);
+    QCOMPARE(asked, places);
+    QCOMPARE(r.passed(), yes);
+    if (!yes)
+        QCOMPARE(r.place, places.constLast());
 }
 
 namespace {
