@@ -80,8 +80,8 @@ Separators CountSeparators(const QString &text)
 // for each of its values (W children) 1 LF and 4 TAB, for each assessment line 1 CR.
 Separators ExpectedSeparators(const xml::Document &doc)
 {
-    const qsizetype nP = doc.selectNodes(QStringLiteral("//P")).length();
-    const qsizetype nW = doc.selectNodes(QStringLiteral("//P/W")).length();
+    const qsizetype nP = doc.selectNodes(QStringLiteral("*/P")).length();
+    const qsizetype nW = doc.selectNodes(QStringLiteral("*/P/W")).length();
     const qsizetype nZ = doc.selectNodes(QStringLiteral("*/Beurteilung[1]/*")).length();
     Separators s;
     s.nLf = 22 + 2 * nP + nW;

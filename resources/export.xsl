@@ -17,8 +17,8 @@
   Speed: the per-sampling and per-value code writes with xsl:text and plain value-of, one
   instruction per piece. It has no parameters or variables with content (result tree fragments):
   each one makes libxslt append the following output the slow way, which grows with the output's
-  length. The samplings are //P, their values the W children, the assessment lines the children
-  of the first Beurteilung; the export counts the same nodes.
+  length. The samplings are the P children of the root, their values the W children, the
+  assessment lines the children of the first Beurteilung; the export counts the same nodes.
 
   The output is produced as UTF-8; the caller writes it to the file as ISO-8859-1 bytes.
 -->
@@ -123,7 +123,7 @@
     <xsl:value-of select="concat($v_LF, '&lt;KOPFENDE&gt;', $v_LF, $v_LF,
                                  '&lt;DATEI:DATEN:ASC::Daten der Probenahmen und Analysen&gt;')"/>
 
-    <xsl:apply-templates select="//P"/>
+    <xsl:apply-templates select="*/P"/>
 
     <xsl:value-of select="concat($v_LF, '&lt;DATEI:BEMERKUNG:ASC::Beurteilung des Gesamtbefundes&gt;', $v_LF)"/>
 
