@@ -79,7 +79,8 @@ const char kHelp[] =
     "  Jede Meldung steht in einer Zeile: Nummer, Doppelpunkt, Text (Zeilenumbr\u00FCche als\n"
     "  Leerzeichen), bei einem Pr\u00FCffehler dahinter in Klammern die Stelle, z. B.\n"
     "    1101: Das Datum der Probenahme <31.02.2024> ist ung\u00FCltig. (Probenahme 2, Spalte Datum *)\n"
-    "  Ein akzeptierter unbekannter Parameter erscheint als Meldung 1206 mit \"(akzeptiert)\".\n"
+    "  Ein unbekannter Parameter ergibt Meldung 1206 mit seiner Stelle, bei\n"
+    "  --accept-unknown-parameters dahinter \"; akzeptiert\".\n"
     "  Fehler ohne Meldungsnummer (z. B. beim Schreiben) beginnen mit \"Fehler:\".\n"
     "\n"
     "Exit-Status:\n"
@@ -167,27 +168,23 @@ int OpenAndCheck(const QString &path, const Options &opt)
     if (!opened.ok())
         return Report(opened);
 
-    QStringList declined;
-    const AcceptUnknownParameter answer = [&](const QString &parameter) {
-        const QString question = FormatMessage(kMsgParameterUnbekannt, {parameter});
-        if (opt.bAcceptUnknown) {
-            PrintOut(MessageLine(kMsgParameterUnbekannt, question, QStringLiteral("akzeptiert")));
-            return true;
-        }
-        declined << question;
-        return false;
+    const AcceptUnknownParameter answer = [&](const QString &parameter, const CheckPlace &where) {
+        // The question is printed like every message, with the place of the value and, when the
+        // option answers Yes, that it was accepted; No ends the check as failed.
+        QString place = DescribeCheckPlace(where);
+        if (opt.bAcceptUnknown)
+            place += QStringLiteral("; akzeptiert");
+        PrintOut(MessageLine(kMsgParameterUnbekannt, FormatMessage(kMsgParameterUnbekannt, {parameter}), place));
+        return opt.bAcceptUnknown;
     };
 
     const HeaderCheckInput input = HeaderCheckInputFromKopf(doc, ReferenceData());
     const CheckResult result = CheckPlausibility(input, doc, ReferenceData(), answer);
     if (result.passed())
         return kExitOk;
+    if (!result.outcome.hasText())
+        return kExitDataFault; // the question was the message, answered No
     const QString place = DescribeCheckPlace(result.place);
-    if (!result.outcome.hasText() && !declined.isEmpty()) {
-        // The question was the message; it was answered No.
-        PrintOut(MessageLine(kMsgParameterUnbekannt, declined.last(), place));
-        return kExitDataFault;
-    }
     // A fault message, or an error of the XML services during the check (the check then counts
     // as failed, as in the desktop program).
     Report(result.outcome, place);

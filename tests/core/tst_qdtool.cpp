@@ -181,10 +181,10 @@ void TestQdtool::checkFaults_data()
         << QStringList{question + QStringLiteral(" (Probenahme 2, Messwert 2, Spalte Parameter *)")} << 1;
     QTest::newRow("unknown parameter accepted")
         << QStringList{"*/P[2]/W[2] Parameter=0815"} << accept
-        << QStringList{question + QStringLiteral(" (akzeptiert)"), kPassed} << 0;
+        << QStringList{question + QStringLiteral(" (Probenahme 2, Messwert 2, Spalte Parameter *; akzeptiert)"), kPassed} << 0;
     QTest::newRow("unknown parameter accepted, later fault")
         << QStringList{"*/P[1]/W[1] Parameter=0815", "*/P[2]/W[2] Messwert=12.5"} << accept
-        << QStringList{question + QStringLiteral(" (akzeptiert)"),
+        << QStringList{question + QStringLiteral(" (Probenahme 1, Messwert 1, Spalte Parameter *; akzeptiert)"),
                        QStringLiteral("1204: Der Messwert <12.5> ist ung\u00FCltig. (Probenahme 2, Messwert 2, Spalte Messwert)")}
         << 1;
 }
