@@ -18,6 +18,8 @@
 #include <libxslt/xsltutils.h>
 #include <libxslt/extensions.h>
 #include <libxslt/imports.h>
+#include <libxslt/documents.h>
+#include <libxml/hash.h>
 
 #include <cstring>
 #include <unordered_set>
@@ -786,6 +788,8 @@ QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector
                             reinterpret_cast<const xmlChar *>(kAppNamespace), nodeParamFunction);
     xmlXPathRegisterNs(tctxt->xpathCtxt, reinterpret_cast<const xmlChar *>("app"),
                        reinterpret_cast<const xmlChar *>(kAppNamespace));
+    // The transform context forgets this table without freeing it: free it ourselves.
+    xmlHashTablePtr ownNamespaces = tctxt->xpathCtxt->nsHash;
 
     std::vector<QByteArray> storage;
     std::vector<const char *> argv;
@@ -802,6 +806,15 @@ QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector
             } else {
                 value = "app:node(" + QByteArray::number(qulonglong(nodeParams.nodes.size())) + ")";
                 nodeParams.nodes.push_back(e.raw());
+                // Make the node's document known to the transform, so that key() works on it;
+                // marked as main so that the transform does not free it.
+                bool known = false;
+                for (xsltDocumentPtr d = tctxt->docList; d; d = d->next)
+                    known = known || d->doc == e.raw()->doc;
+                if (!known && e.raw()->doc != input.raw()) {
+                    if (xsltDocumentPtr d = xsltNewDocument(tctxt, e.raw()->doc))
+                        d->main = 1;
+                }
             }
         }
         storage.push_back(p.name.toUtf8());
@@ -814,6 +827,8 @@ QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector
     xmlDocPtr result = xsltApplyStylesheetUser(d->sheet, input.raw(), argv.data(), nullptr, nullptr, tctxt);
     const bool failed = !result || tctxt->state == XSLT_STATE_ERROR || tctxt->state == XSLT_STATE_STOPPED;
     xsltFreeTransformContext(tctxt);
+    if (ownNamespaces)
+        xmlHashFree(ownNamespaces, xmlHashDefaultDeallocator);
     xsltFreeSecurityPrefs(prefs);
     if (failed) {
         if (result)

@@ -285,8 +285,9 @@ static const char kSheet[] = R"X(<?xml version="1.0" encoding="iso-8859-1"?>
   <xsl:param name="p_Text"/>
   <xsl:param name="p_Zahl"/>
   <xsl:param name="p_InitDaten"/>
+  <xsl:key name="medium" match="Medium/Z" use="@Code"/>
   <xsl:template match="/">
-    <xsl:value-of select="$p_Text"/>|<xsl:value-of select="$p_Zahl + 1"/>|<xsl:value-of select="$p_InitDaten/Medium/Z[@Code=current()/D/@M]/@Text"/>|<xsl:value-of select="count($p_InitDaten)"/>
+    <xsl:value-of select="$p_Text"/>|<xsl:value-of select="$p_Zahl + 1"/>|<xsl:value-of select="$p_InitDaten/Medium/Z[@Code=current()/D/@M]/@Text"/>|<xsl:value-of select="count($p_InitDaten)"/>|<xsl:variable name="m" select="D/@M"/><xsl:for-each select="$p_InitDaten"><xsl:value-of select="key('medium', $m)/@Text"/></xsl:for-each>
   </xsl:template>
 </xsl:stylesheet>)X";
 
@@ -302,10 +303,13 @@ void TestXml::transformWithParameters()
     const QByteArray out = sheet.transformToBytes(
         data, {{"p_Text", QStringLiteral("it's \"Meß\"")}, {"p_Zahl", 41LL}, {"p_InitDaten", ref.documentElement()}}, &enc);
     QCOMPARE(enc.toLower(), QStringLiteral("iso-8859-1"));
-    QCOMPARE(xml::decode(out, enc), QStringLiteral("it's \"Meß\"|42|Kontrolldränwasser|1"));
+    QCOMPARE(xml::decode(out, enc), QStringLiteral("it's \"Meß\"|42|Kontrolldränwasser|1|Kontrolldränwasser"));
     // Without reference data the parameter is an empty node-set.
     const QString empty = sheet.transform(data, {{"p_Text", QString()}, {"p_Zahl", 0LL}, {"p_InitDaten", xml::Element()}});
-    QCOMPARE(empty, QStringLiteral("|1||0"));
+    QCOMPARE(empty, QStringLiteral("|1||0|"));
+    // The same style sheet again: keys on the reference data work on every run.
+    QCOMPARE(sheet.transform(data, {{"p_Text", QString()}, {"p_Zahl", 0LL}, {"p_InitDaten", ref.documentElement()}}),
+             QStringLiteral("|1|Kontrolldränwasser|1|Kontrolldränwasser"));
 }
 
 void TestXml::transformCannotReadFiles()
