@@ -1,0 +1,316 @@
+#include "report/CWebBrowser2.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSet>
+#include <QTimer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace {
+
+// How long the batch rendering waits for the page and for the PDF before giving up.
+constexpr int kBatchLoadTimeoutMs = 120000;
+
+// Local files reach the engine as "tivorreport:/path/of/file".
+const QByteArray kScheme = QByteArrayLiteral("tivorreport");
+
+// The files that a navigation has asked for; the scheme serves nothing else.
+QSet<QString> &NavigatedFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+// Serves navigated local files as HTML, whatever their names.
+class CReportSchemeHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        if (job->requestMethod() != QByteArrayLiteral("GET")) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QString path = job->requestUrl().path();
+        if (!NavigatedFiles().contains(path)) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        auto *file = new QFile(path, job);
+        if (!file->open(QIODevice::ReadOnly)) {
+            delete file;
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        job->reply(QByteArrayLiteral("text/html"), file);
+    }
+};
+
+// The handler lives as long as the application; it is installed on the profile of each
+// browser when that browser is made.
+void InstallSchemeHandler(QWebEngineProfile *profile)
+{
+    static CReportSchemeHandler *handler = nullptr;
+    if (!handler)
+        handler = new CReportSchemeHandler(QCoreApplication::instance());
+    if (profile->urlSchemeHandler(kScheme) != handler)
+        profile->installUrlSchemeHandler(kScheme, handler);
+}
+
+// A local path (absolute or relative) or a URL given as text.
+bool IsLocalPath(const QString &path)
+{
+    return !path.contains(QStringLiteral("://"));
+}
+
+bool SameUrl(const QUrl &a, const QUrl &b)
+{
+    return a.matches(b, QUrl::NormalizePathSegments | QUrl::StripTrailingSlash);
+}
+
+// Runs a local event loop until `done` is set by a signal handler, or the timeout passes
+// (negative: no limit). Returns whether `done` was set.
+bool WaitFor(QEventLoop &loop, const bool &done, int timeoutMs)
+{
+    if (done)
+        return true;
+    QTimer timer;
+    if (timeoutMs >= 0) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(timeoutMs);
+    }
+    loop.exec();
+    return done;
+}
+
+} // namespace
+
+void CWebBrowser2::RegisterUrlScheme()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+static void RegisterReportUrlScheme()
+{
+    CWebBrowser2::RegisterUrlScheme();
+}
+Q_COREAPP_STARTUP_FUNCTION(RegisterReportUrlScheme)
+
+CWebBrowser2::CWebBrowser2(QWidget *parent) : QWebEngineView(parent)
+{
+    InstallSchemeHandler(page()->profile());
+    // Coloured rows and headings belong to the printed report.
+    settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
+    // A report is a local file; it has no business reaching out anywhere.
+    settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+
+    connect(page(), &QWebEnginePage::loadingChanged, this, &CWebBrowser2::onLoadingChanged);
+    connect(this, &QWebEngineView::loadProgress, this, &CWebBrowser2::onLoadProgress);
+    connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
+        // Only jobs started by ExecWB are tracked here; PrintTo waits for its own.
+        if (!m_pJobPrinter)
+            return;
+        m_pJobPrinter.reset();
+        m_bPrinting = false;
+        emit PrintFinished(ok);
+    });
+}
+
+CWebBrowser2::~CWebBrowser2() = default;
+
+void CWebBrowser2::Navigate(const QString &path)
+{
+    if (IsLocalPath(path)) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        NavigatedFiles().insert(absolute);
+        m_LocationUrl = QUrl::fromLocalFile(absolute);
+        m_RequestedUrl = QUrl();
+        m_RequestedUrl.setScheme(QString::fromLatin1(kScheme));
+        m_RequestedUrl.setPath(absolute);
+    } else {
+        m_LocationUrl = m_RequestedUrl = QUrl(path);
+    }
+    m_nReadyState = READYSTATE_LOADING;
+    m_bLastLoadOk = false;
+    load(m_RequestedUrl);
+}
+
+void CWebBrowser2::onLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    // A load that an earlier navigation left behind ends as "stopped" after the new one
+    // has started; it must not complete the new one.
+    if (!SameUrl(info.url(), m_RequestedUrl))
+        return;
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_nReadyState = READYSTATE_LOADING;
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        m_nReadyState = READYSTATE_COMPLETE;
+        m_bLastLoadOk = true;
+        emit DocumentComplete(info.url(), true);
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        m_nReadyState = READYSTATE_COMPLETE;
+        m_bLastLoadOk = false;
+        emit DocumentComplete(info.url(), false);
+        break;
+    }
+}
+
+void CWebBrowser2::onLoadProgress(int progress)
+{
+    if (m_nReadyState == READYSTATE_LOADING && progress > 0 && progress < 100)
+        m_nReadyState = READYSTATE_INTERACTIVE;
+}
+
+bool CWebBrowser2::WaitForComplete(int timeoutMs)
+{
+    if (m_nReadyState == READYSTATE_COMPLETE)
+        return true;
+    if (m_nReadyState == READYSTATE_UNINITIALIZED)
+        return false;
+    QEventLoop loop;
+    bool done = false;
+    const auto c = connect(this, &CWebBrowser2::DocumentComplete, &loop, [&] {
+        done = true;
+        loop.quit();
+    });
+    WaitFor(loop, done, timeoutMs);
+    disconnect(c);
+    return m_nReadyState == READYSTATE_COMPLETE;
+}
+
+QPageLayout CWebBrowser2::A4PageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 15, 15),
+                       QPageLayout::Millimeter);
+}
+
+bool CWebBrowser2::StartPrint(std::unique_ptr<QPrinter> printer)
+{
+    m_pJobPrinter = std::move(printer);
+    m_bPrinting = true;
+    print(m_pJobPrinter.get());
+    return true;
+}
+
+bool CWebBrowser2::ExecWB(int cmdID, int cmdexecopt)
+{
+    if (m_bPrinting)
+        return false;
+    switch (cmdID) {
+    case OLECMDID_PRINT: {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setPageLayout(A4PageLayout());
+        if (cmdexecopt != OLECMDEXECOPT_DONTPROMPTUSER) {
+            QPrintDialog dialog(printer.get(), this);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+        }
+        return StartPrint(std::move(printer));
+    }
+    case OLECMDID_PRINTPREVIEW: {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(A4PageLayout());
+        QPrintPreviewDialog preview(&printer, this);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [this](QPrinter *p) { PrintTo(*p); });
+        preview.exec();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CWebBrowser2::PrintTo(QPrinter &printer)
+{
+    if (m_bPrinting)
+        return false;
+    m_bPrinting = true;
+    QEventLoop loop;
+    bool done = false;
+    bool ok = false;
+    const auto c = connect(this, &QWebEngineView::printFinished, &loop, [&](bool success) {
+        ok = success;
+        done = true;
+        loop.quit();
+    });
+    print(&printer);
+    WaitFor(loop, done, -1);
+    disconnect(c);
+    m_bPrinting = false;
+    return ok;
+}
+
+bool CWebBrowser2::RenderPdf(const QString &pdfPath, const QPageLayout &layout)
+{
+    if (m_bPrinting)
+        return false;
+    m_bPrinting = true;
+    QEventLoop loop;
+    bool done = false;
+    bool ok = false;
+    const QString target = QFileInfo(pdfPath).absoluteFilePath();
+    const auto c = connect(this, &QWebEngineView::pdfPrintingFinished, &loop,
+                           [&](const QString &, bool success) {
+                               ok = success;
+                               done = true;
+                               loop.quit();
+                           });
+    printToPdf(target, layout);
+    WaitFor(loop, done, -1);
+    disconnect(c);
+    m_bPrinting = false;
+    return ok && QFileInfo(target).size() > 0;
+}
+
+bool CWebBrowser2::HtmlFileToPdf(const QString &htmlPath, const QString &pdfPath,
+                                 const QPageLayout &layout, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!QFileInfo(htmlPath).isFile())
+        return fail(QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(QDir::toNativeSeparators(htmlPath)));
+
+    CWebBrowser2 browser;
+    // Never shown; a size keeps the page's layout viewport sensible.
+    browser.resize(1024, 768);
+    browser.Navigate(htmlPath);
+    if (!browser.WaitForComplete(kBatchLoadTimeoutMs))
+        return fail(QStringLiteral("Die Datei \"%1\" wurde nicht rechtzeitig geladen.").arg(QDir::toNativeSeparators(htmlPath)));
+    if (!browser.LastLoadSucceeded())
+        return fail(QStringLiteral("Die Datei \"%1\" kann nicht angezeigt werden.").arg(QDir::toNativeSeparators(htmlPath)));
+    if (!browser.RenderPdf(pdfPath, layout))
+        return fail(QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(pdfPath)));
+    return true;
+}

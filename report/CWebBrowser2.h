@@ -1,0 +1,114 @@
+#pragma once
+// Before changing code here, read CONTRIBUTING.md at the top of the repository.
+//
+// CWebBrowser2: the embedded browser of the view/print dialog, over QWebEngineView. It shows an
+// HTML file given by path, reports its loading state, prints through the print dialog and
+// shows a print preview. It also renders the shown page to a PDF file, which the batch tool
+// uses to produce reports without a window.
+//
+// The file is shown as HTML whatever its name: the report's temporary file has no ".htm"
+// extension, and the engine would take such a file for plain text. So local files are served
+// to the engine through a URL scheme of the program's own that declares them "text/html"; it
+// serves only the files that were navigated to. The scheme is registered when the application
+// object is constructed (RegisterUrlScheme, which main() may also call before that).
+//
+// Printing uses the engine's own page layout of the document (CSS page breaks, background
+// colours: PrintElementBackgrounds is switched on, so coloured rows and headings print).
+
+#include <QPageLayout>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <memory>
+
+class QPrinter;
+class QWebEngineLoadingInfo;
+
+class CWebBrowser2 : public QWebEngineView
+{
+    Q_OBJECT
+public:
+    // Loading states as the view reports them.
+    enum ReadyStateValue {
+        READYSTATE_UNINITIALIZED = 0, // nothing navigated yet
+        READYSTATE_LOADING = 1,       // a navigation has started
+        READYSTATE_LOADED = 2,
+        READYSTATE_INTERACTIVE = 3,   // content arriving
+        READYSTATE_COMPLETE = 4,      // the page is fully loaded (or its loading ended)
+    };
+    // Commands of ExecWB.
+    enum CommandId {
+        OLECMDID_PRINT = 6,
+        OLECMDID_PRINTPREVIEW = 7,
+    };
+    // Options of ExecWB.
+    enum ExecOption {
+        OLECMDEXECOPT_DODEFAULT = 0,
+        OLECMDEXECOPT_PROMPTUSER = 1,
+        OLECMDEXECOPT_DONTPROMPTUSER = 2,
+    };
+
+    explicit CWebBrowser2(QWidget *parent = nullptr);
+    ~CWebBrowser2() override;
+
+    // Shows the file at `path` (a local path, or a URL). The ready state drops to
+    // READYSTATE_LOADING at once and reaches READYSTATE_COMPLETE when the page has loaded.
+    void Navigate(const QString &path);
+    // The loading state of the last navigation (ReadyStateValue).
+    long GetReadyState() const { return m_nReadyState; }
+    long ReadyState() const { return GetReadyState(); }
+    // Whether the last navigation that completed loaded its page (false for a missing file).
+    bool LastLoadSucceeded() const { return m_bLastLoadOk; }
+    // The URL of the last navigation (file URL for a local path).
+    QUrl LocationURL() const { return m_LocationUrl; }
+
+    // OLECMDID_PRINT: the print dialog, then the page to the chosen printer (with
+    // OLECMDEXECOPT_DONTPROMPTUSER: straight to the default printer).
+    // OLECMDID_PRINTPREVIEW: the print preview dialog. Both return when their dialog has
+    // closed; printing itself may still be running (see PrintFinished). False when the
+    // command is unknown, the dialog was cancelled or a print job is still running.
+    bool ExecWB(int cmdID, int cmdexecopt = OLECMDEXECOPT_DODEFAULT);
+
+    // Prints the shown page on `printer` and waits until the job has finished (window events
+    // are processed meanwhile). False when printing failed or another job is running.
+    bool PrintTo(QPrinter &printer);
+    // Renders the shown page into a PDF file and waits until it is written. False on failure.
+    bool RenderPdf(const QString &pdfPath, const QPageLayout &layout = A4PageLayout());
+
+    // Registers the URL scheme through which local files are shown. Idempotent; must run
+    // before the first web engine object exists (it runs by itself when the application
+    // object is constructed).
+    static void RegisterUrlScheme();
+
+    // A4 portrait with the report's margins (20 mm left, 15 mm elsewhere).
+    static QPageLayout A4PageLayout();
+
+    // Loads the HTML file into a browser of its own (never shown) and renders it as a PDF
+    // file. Needs a QApplication. False on failure; *error then says why.
+    static bool HtmlFileToPdf(const QString &htmlPath, const QString &pdfPath,
+                              const QPageLayout &layout = A4PageLayout(), QString *error = nullptr);
+
+    // Waits (processing events) until the ready state is READYSTATE_COMPLETE; false when
+    // `timeoutMs` passed first (a negative value waits without limit).
+    bool WaitForComplete(int timeoutMs = -1);
+
+signals:
+    // The navigation to `url` has ended; `ok` tells whether the page loaded.
+    void DocumentComplete(const QUrl &url, bool ok);
+    // A print job started by ExecWB has ended.
+    void PrintFinished(bool ok);
+
+private:
+    void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void onLoadProgress(int progress);
+    bool StartPrint(std::unique_ptr<QPrinter> printer);
+
+    long m_nReadyState = READYSTATE_UNINITIALIZED;
+    bool m_bLastLoadOk = false;
+    QUrl m_RequestedUrl; // what the engine loads
+    QUrl m_LocationUrl;  // what was navigated to
+    bool m_bPrinting = false;
+    // The printer of a running job started by ExecWB; it must live until the job ends.
+    std::unique_ptr<QPrinter> m_pJobPrinter;
+};

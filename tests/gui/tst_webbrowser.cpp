@@ -1,0 +1,349 @@
+// The embedded browser CWebBrowser2 with the real Qt WebEngine under the offscreen platform:
+// a rendered report in a temporary file without an HTML extension is shown as HTML, the ready
+// state follows each navigation, page breaks give more printed pages (counted with pdfinfo),
+// printing through a printer and the print preview produce pages, and the batch helper
+// writes a PDF.
+#include "TestSupport.h"
+#include "document/ReferenceData.h"
+#include "exchange/ReportTransform.h"
+#include "report/CWebBrowser2.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Generous: the first page load starts the engine's processes.
+constexpr int kLoadTimeoutMs = 60000;
+
+// The offscreen platform and the engine without GPU note things that do not matter here.
+QtMessageHandler g_pPreviousHandler = nullptr;
+void dropPlatformNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg
+        && (text.startsWith(QLatin1String("This plugin does not support"))
+            || text.contains(QLatin1String("No suitable graphics backend"))
+            || text.contains(QLatin1String("WebEngineContext used before"))))
+        return;
+    g_pPreviousHandler(type, context, text);
+}
+
+// "Pages: N" of pdfinfo; -1 when it cannot be read.
+int pdfPageCount(const QString &pdfPath)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdfPath});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return -1;
+    const QRegularExpression re(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The text of a PDF file, or of one page of it (counted from 1).
+QString pdfText(const QString &pdfPath, int page = 0)
+{
+    QStringList args{QStringLiteral("-layout")};
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    args << pdfPath << QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pageText(QWebEnginePage *page)
+{
+    QString text;
+    bool done = false;
+    page->toPlainText([&](const QString &t) {
+        text = t;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, kLoadTimeoutMs))
+        return QStringLiteral("<no text>");
+    return text;
+}
+
+} // namespace
+
+class TestWebBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void navigateShowsTemporaryFileAsHtml_data();
+    void navigateShowsTemporaryFileAsHtml();
+    void renavigateStartsOver();
+    void missingFileCompletesWithoutSuccess();
+    void pageBreaksGiveMorePages_data();
+    void pageBreaksGiveMorePages();
+    void eachSamplingStartsAPage_data();
+    void eachSamplingStartsAPage();
+    void printToPrinter();
+    void printPreviewShowsPages();
+    void unknownCommandIsRefused();
+    void htmlFileToPdf();
+
+private:
+    // Renders a report of a fixture into a file "~DE…" (no extension) in the temporary folder.
+    QString writeReport(const QString &fixture, int form, bool pageBreaks, const CReferenceData &ref);
+
+    QTemporaryDir m_Dir;
+    CReferenceData m_SmallRef;
+    CReferenceData m_ShippedRef;
+    std::vector<std::unique_ptr<QTemporaryFile>> m_Files;
+};
+
+void TestWebBrowser::initTestCase()
+{
+    g_pPreviousHandler = qInstallMessageHandler(dropPlatformNotes);
+    QVERIFY(m_Dir.isValid());
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty(), "pdfinfo (poppler-utils) is needed");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is needed");
+    Outcome o = m_SmallRef.LoadReferenceData(testDataPath(QStringLiteral("keydata-small.dat")));
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    o = m_ShippedRef.LoadReferenceData(keyDataPath());
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+}
+
+QString TestWebBrowser::writeReport(const QString &fixture, int form, bool pageBreaks, const CReferenceData &ref)
+{
+    xml::Document doc;
+    if (!doc.load(testDataPath(fixture)))
+        return QString();
+    const QByteArray html = ReportTransform::RenderReportBytes(form, doc, ref, fixture, pageBreaks);
+    auto file = std::make_unique<QTemporaryFile>(m_Dir.filePath(QStringLiteral("~DEXXXXXX")));
+    if (!file->open() || file->write(html) != html.size())
+        return QString();
+    file->close();
+    const QString path = file->fileName();
+    m_Files.push_back(std::move(file));
+    return path;
+}
+
+void TestWebBrowser::navigateShowsTemporaryFileAsHtml_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::newRow("145") << ReportTransform::kReport1;
+    QTest::newRow("144") << ReportTransform::kReportSchnittstelle;
+}
+
+void TestWebBrowser::navigateShowsTemporaryFileAsHtml()
+{
+    QFETCH(int, form);
+
+    const QString path = writeReport(QStringLiteral("report_small.qd"), form, false, m_SmallRef);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(QFileInfo(path).suffix().isEmpty());
+
+    CWebBrowser2 browser;
+    QCOMPARE(browser.ReadyState(), long(CWebBrowser2::READYSTATE_UNINITIALIZED));
+    browser.resize(800, 600);
+    browser.show();
+    QSignalSpy complete(&browser, &CWebBrowser2::DocumentComplete);
+    browser.Navigate(path);
+    QVERIFY(browser.ReadyState() < CWebBrowser2::READYSTATE_COMPLETE);
+    QTRY_COMPARE_WITH_TIMEOUT(browser.ReadyState(), long(CWebBrowser2::READYSTATE_COMPLETE), kLoadTimeoutMs);
+    QVERIFY(browser.LastLoadSucceeded());
+    QCOMPARE(complete.count(), 1);
+    QCOMPARE(complete.at(0).at(1).toBool(), true);
+
+    // Shown as HTML: the page has the report's title, and its text is the rendered text,
+    // not the markup.
+    QCOMPARE(browser.title(), QStringLiteral("6110/1234/56789:\u00A0\u00A0\u00A0Deponie Ölberg"));
+    const QString text = pageText(browser.page());
+    QVERIFY(text.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")));
+    QVERIFY(text.contains(QStringLiteral("nicht bekannt")));
+    QVERIFY(!text.contains(QStringLiteral("<table")));
+}
+
+void TestWebBrowser::renavigateStartsOver()
+{
+    const QString first = writeReport(QStringLiteral("report_small.qd"), ReportTransform::kReport1, false, m_SmallRef);
+    const QString second = writeReport(QStringLiteral("report_realistic.qd"), ReportTransform::kReport1, false, m_ShippedRef);
+    CWebBrowser2 browser;
+    browser.Navigate(first);
+    QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
+    QVERIFY(browser.title().endsWith(QStringLiteral("Deponie Ölberg")));
+
+    // A new navigation is not complete until its own page has loaded.
+    browser.Navigate(second);
+    QVERIFY(browser.ReadyState() < CWebBrowser2::READYSTATE_COMPLETE);
+    QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
+    QVERIFY(browser.LastLoadSucceeded());
+    QCOMPARE(browser.title(), QStringLiteral("6150/0123/00001:\u00A0\u00A0\u00A0Reststoffdeponie Lindenau"));
+    QCOMPARE(browser.LocationURL(), QUrl::fromLocalFile(second));
+}
+
+void TestWebBrowser::missingFileCompletesWithoutSuccess()
+{
+    CWebBrowser2 browser;
+    browser.Navigate(m_Dir.filePath(QStringLiteral("~DEgone")));
+    QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
+    QCOMPARE(browser.ReadyState(), long(CWebBrowser2::READYSTATE_COMPLETE));
+    QVERIFY(!browser.LastLoadSucceeded());
+}
+
+void TestWebBrowser::pageBreaksGiveMorePages_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("145") << ReportTransform::kReport1 << "report_small.qd";
+    QTest::newRow("144") << ReportTransform::kReportSchnittstelle << "report_small.qd";
+}
+
+// Three samplings: with page breaks each starts a page of its own, so the PDF has more pages
+// than without, and at least three.
+void TestWebBrowser::pageBreaksGiveMorePages()
+{
+    QFETCH(int, form);
+    QFETCH(QString, fixture);
+
+    const CReferenceData &ref = fixture == QLatin1String("report_small.qd") ? m_SmallRef : m_ShippedRef;
+    int pages[2] = {-1, -1};
+    for (const bool breaks : {false, true}) {
+        const QString path = writeReport(fixture, form, breaks, ref);
+        QVERIFY(!path.isEmpty());
+        CWebBrowser2 browser;
+        browser.Navigate(path);
+        QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
+        QVERIFY(browser.LastLoadSucceeded());
+        const QString pdf = m_Dir.filePath(QStringLiteral("%1-%2.pdf").arg(form).arg(breaks));
+        QVERIFY(browser.RenderPdf(pdf));
+        pages[breaks] = pdfPageCount(pdf);
+        const QString text = pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")));
+        QVERIFY(text.contains(QStringLiteral("Lfd. Nr. der Probenahmestelle:")));
+        QVERIFY(!text.contains(QStringLiteral("<td")));
+    }
+    QVERIFY2(pages[0] >= 1, qPrintable(QString::number(pages[0])));
+    QVERIFY2(pages[1] > pages[0], qPrintable(QStringLiteral("%1 vs %2").arg(pages[1]).arg(pages[0])));
+    QVERIFY(pages[1] >= 3);
+}
+
+void TestWebBrowser::eachSamplingStartsAPage_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::newRow("145") << ReportTransform::kReport1;
+    QTest::newRow("144") << ReportTransform::kReportSchnittstelle;
+}
+
+// A realistic data set whose samplings fill pages of their own anyway: with page breaks every
+// sampling after the first begins at the top of a page.
+void TestWebBrowser::eachSamplingStartsAPage()
+{
+    QFETCH(int, form);
+
+    const QString path = writeReport(QStringLiteral("report_realistic.qd"), form, true, m_ShippedRef);
+    CWebBrowser2 browser;
+    browser.Navigate(path);
+    QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
+    const QString pdf = m_Dir.filePath(QStringLiteral("realistic-%1.pdf").arg(form));
+    QVERIFY(browser.RenderPdf(pdf));
+    const int pages = pdfPageCount(pdf);
+    QVERIFY(pages >= 3);
+
+    QList<int> startsOnTop;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = pdfText(pdf, page).trimmed();
+        const QRegularExpression lfd(QStringLiteral("^Lfd\\. Nr\\. der Probenahmestelle:\\s*(\\d+)"));
+        const QRegularExpressionMatch m = lfd.match(text);
+        if (m.hasMatch())
+            startsOnTop << m.captured(1).toInt();
+    }
+    QCOMPARE(startsOnTop, (QList<int>{2, 3}));
+}
+
+// The print path of the view (QWebEngineView::print) on a printer that writes a PDF file. The
+// engine draws the pages as images on the printer, so only the pages are counted.
+void TestWebBrowser::printToPrinter()
+{
+    const QString path = writeReport(QStringLiteral("report_realistic.qd"), ReportTransform::kReport1, true, m_ShippedRef);
+    CWebBrowser2 browser;
+    browser.Navigate(path);
+    QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageLayout(CWebBrowser2::A4PageLayout());
+    const QString pdf = m_Dir.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(pdf);
+    QVERIFY(browser.PrintTo(printer));
+    QVERIFY(pdfPageCount(pdf) >= 3);
+}
+
+// ExecWB print preview: the preview dialog opens and has pages to show.
+void TestWebBrowser::printPreviewShowsPages()
+{
+    const QString path = writeReport(QStringLiteral("report_small.qd"), ReportTransform::kReport1, true, m_SmallRef);
+    CWebBrowser2 browser;
+    browser.Navigate(path);
+    QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
+
+    int previewPages = -1;
+    bool sawPreview = false;
+    QTimer poll;
+    poll.setInterval(100);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *dlg = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        sawPreview = true;
+        auto *widget = dlg->findChild<QPrintPreviewWidget *>();
+        if (widget && widget->pageCount() > 0) {
+            previewPages = widget->pageCount();
+            poll.stop();
+            dlg->reject();
+        }
+    });
+    poll.start();
+    QVERIFY(browser.ExecWB(CWebBrowser2::OLECMDID_PRINTPREVIEW, CWebBrowser2::OLECMDEXECOPT_DODEFAULT));
+    poll.stop();
+    QVERIFY(sawPreview);
+    QCOMPARE(previewPages, 3);
+}
+
+void TestWebBrowser::unknownCommandIsRefused()
+{
+    CWebBrowser2 browser;
+    QVERIFY(!browser.ExecWB(42, CWebBrowser2::OLECMDEXECOPT_DODEFAULT));
+}
+
+// The batch helper: a browser of its own, never shown, writes the PDF.
+void TestWebBrowser::htmlFileToPdf()
+{
+    const QString path = writeReport(QStringLiteral("report_realistic.qd"), ReportTransform::kReportSchnittstelle,
+                                     false, m_ShippedRef);
+    const QString pdf = m_Dir.filePath(QStringLiteral("batch.pdf"));
+    QString error;
+    QVERIFY2(CWebBrowser2::HtmlFileToPdf(path, pdf, CWebBrowser2::A4PageLayout(), &error), qPrintable(error));
+    QVERIFY(pdfPageCount(pdf) >= 1);
+    const QString text = pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("Schnittstellenversion:")));
+    QVERIFY(text.contains(QStringLiteral("HL-24-04118")));
+    QVERIFY(!text.contains(QStringLiteral("<td")));
+
+    QVERIFY(!CWebBrowser2::HtmlFileToPdf(m_Dir.filePath(QStringLiteral("~DEnone")), pdf, CWebBrowser2::A4PageLayout(), &error));
+    QVERIFY(error.contains(QStringLiteral("~DEnone")));
+}
+
+QTEST_MAIN(TestWebBrowser)
+#include "tst_webbrowser.moc"
