@@ -1,24 +1,57 @@
 #include "mainform/CUeberwachungDlg.h"
 
+#include "app/Platform.h"
+#include "app/RunningCopies.h"
+#include "dialogs/CBeurteilungDlg.h"
+#include "document/Documents.h"
+#include "document/ExchangeDocument.h"
+#include "document/FieldFormats.h"
 #include "document/Messages.h"
+#include "document/PlausibilityCheck.h"
+#include "document/ReferenceData.h"
 #include "document/xml/Xml.h"
+#include "exchange/CZwischenablageImportDlg.h"
+#include "exchange/ExchangeFileTypes.h"
+#include "exchange/ExchangeImport.h"
+#include "exchange/Export.h"
 #include "mainform/BitmapButton.h"
 #include "mainform/CInfoDlg.h"
+#include "mainform/FileDialogService.h"
 #include "mainform/Icons.h"
 #include "mainform/MainFormLayout.h"
+#include "mainform/MessageBoxService.h"
 #include "mainform/ResourceIds.h"
 #include "mainform/ToolTipCtrl.h"
+#include "mainform/WaitCursor.h"
+
+#if __has_include("grids/CMesswertList.h") && __has_include("grids/CProbenahmeList.cpp")
+#define TIVOR_HAVE_GRIDS 1
+#include "grids/CMesswertList.h"
+#include "grids/CProbenahmeList.h"
+#endif
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
+#include <QUrl>
+
+#include <cerrno>
 
 using namespace ids;
 
@@ -38,11 +71,110 @@ const BitmapButtonTip kBitmapButtons[] = {
 
 const int kMaxTipWidth = 300;
 
+// The header lists, in the order they are filled, with the box that shows each.
+struct HeaderListDef
+{
+    const char *pszXPath;
+    int nControl;
+    bool bNumber;     // entries get their index as attribute NR
+    bool bTrimLeft;   // leading white space is removed from the shown text
+};
+const HeaderListDef kHeaderLists[] = {
+    {"*/ObjArt", IDC_OBJEKTART, true, false},
+    {"*/UeArt", IDC_ART_DER_UEBERWACHUNG, true, true},
+    {"*/UeAnlass", IDC_ANLASS_DER_UNTERSUCHUNG, true, true},
+    {"*/Labor", IDC_LABOR, true, true},
+    {"*/Empfaenger", IDC_EMPFAENGER, false, true},
+};
+
+// Attributes of Kopf.
+const QString kKopf = QStringLiteral("*/Kopf");
+const QString kAttrCode = QStringLiteral("Code");
+const QString kAttrText = QStringLiteral("Text");
+const QString kAttrUeberwachungsdatum = QStringLiteral("Ueberwachungsdatum");
+const QString kAttrErstesSpeichern = QStringLiteral("Datum_des_ersten_Speicherns");
+const QString kAttrObjektart = QStringLiteral("Art_des_ueberwachten_Objekts");
+const QString kAttrKennzahl = QStringLiteral("Uebergeordnete_Objektkennzahl");
+const QString kAttrBezeichnung = QStringLiteral("Bezeichnung");
+const QString kAttrUeArt = QStringLiteral("Art_der_Ueberwachung");
+const QString kAttrUeAnlass = QStringLiteral("Anlass_der_Untersuchung");
+const QString kAttrLabor = QStringLiteral("Labor");
+const QString kAttrBetreiber = QStringLiteral("Name_Betreiber_Traeger_Unternehmen");
+const QString kAttrAbsender = QStringLiteral("Absender");
+const QString kAttrEmpfaenger = QStringLiteral("Empfaenger");
+const QString kAttrBetreff = QStringLiteral("Betreff");
+
+// File dialogs of the data set files.
+const QString kOpenFilter = QStringLiteral(
+    "Vavorozavue Messdaten (*.qd)|*.qd|Vavorozavue Messdaten - Vorlagen (*.qdv)|*.qdv|Alle Dateien (*.*)|*.*||");
+const QString kSaveFilter = QStringLiteral("Vavorozavue Messdaten (*.qd)|*.qd|Alle Dateien (*.*)|*.*||");
+const QString kDataSetExt = QStringLiteral("qd");
+const QString kTemplateExt = QStringLiteral("qdv");
+
+// String-table numbers.
+enum {
+    IDS_SPEICHERN_UNTER = 104,
+    IDS_IMPORTIEREN = 106,
+    IDS_EXPORTIEREN = 107,
+    IDS_NUR_EINE_DATEI = 203,
+    IDS_NICHT_SPEICHERN_IN = 209,
+    IDS_NICHT_LADEN_AUS = 210,
+    IDS_GELADEN_NICHT_LADEN = 213,
+    IDS_GELADEN_NICHT_UEBERSCHREIBEN = 214,
+    IDS_DATEIENDUNG_UNGUELTIG = 216,
+    IDS_PROGRAMM_BEENDEN = 225,
+    IDS_PRUEFUNG_ERFOLGREICH = 500,
+};
+
+QString TrimLeft(const QString &s)
+{
+    int i = 0;
+    while (i < s.size() && s.at(i).isSpace())
+        ++i;
+    return s.mid(i);
+}
+
+QString TrimRight(const QString &s)
+{
+    int n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
+// Removes trailing blanks and asterisks (the mark of a mandatory field).
+QString WithoutMark(const QString &label)
+{
+    int n = label.size();
+    while (n > 0 && (label.at(n - 1) == QLatin1Char(' ') || label.at(n - 1) == QLatin1Char('*')))
+        --n;
+    return label.left(n);
+}
+
 } // namespace
 
 CUeberwachungDlg::CUeberwachungDlg(QWidget *parent) : CTemplateDialog(IDD, parent)
 {
+    g_nNextElementID = 1;
+    // The grids are attached while the data document holds no data set; the first row a grid
+    // adds while it sets itself up then creates no element. New or Open follows at once.
+    DataDocument().clear();
+#ifdef TIVOR_HAVE_GRIDS
+    if (control(IDC_PROBENAHME_LIST)) {
+        auto *samplings = new CProbenahmeList;
+        replaceControl(IDC_PROBENAHME_LIST, samplings);
+        samplings->Attach();
+        connect(samplings, &QTableWidget::itemSelectionChanged, this,
+                &CUeberwachungDlg::OnSamplingSelectionChanged);
+    }
+    if (control(IDC_MESSWERT_LIST)) {
+        auto *values = new CMesswertList;
+        replaceControl(IDC_MESSWERT_LIST, values);
+        values->Attach();
+    }
+#endif
     connectCommandButtons();
+    connectHeaderControls();
 }
 
 CUeberwachungDlg::~CUeberwachungDlg()
@@ -61,11 +193,46 @@ QAbstractItemView *CUeberwachungDlg::ValuesGrid() const
     return itemView(IDC_MESSWERT_LIST);
 }
 
+CProbenahmeList *CUeberwachungDlg::ProbenahmeList() const
+{
+#ifdef TIVOR_HAVE_GRIDS
+    return qobject_cast<CProbenahmeList *>(control(IDC_PROBENAHME_LIST));
+#else
+    return nullptr;
+#endif
+}
+
+CMesswertList *CUeberwachungDlg::MesswertList() const
+{
+#ifdef TIVOR_HAVE_GRIDS
+    return qobject_cast<CMesswertList *>(control(IDC_MESSWERT_LIST));
+#else
+    return nullptr;
+#endif
+}
+
 void CUeberwachungDlg::connectCommandButtons()
 {
     for (int id : controlIds()) {
         if (auto *b = button(id))
             connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+    }
+}
+
+void CUeberwachungDlg::connectHeaderControls()
+{
+    if (QComboBox *art = comboBox(IDC_OBJEKTART))
+        connect(art, &QComboBox::currentIndexChanged, this, [this] { runGuarded([this] { ApplyObjectKindRule(); }); });
+    if (QLineEdit *kennzahl = edit(IDC_KENNZAHL))
+        connect(kennzahl, &QLineEdit::textChanged, this, [this] { runGuarded([this] { OnKennzahlChanged(); }); });
+}
+
+void CUeberwachungDlg::runGuarded(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const xml::Error &e) {
+        Messages().showError(e.description());
     }
 }
 
@@ -87,14 +254,19 @@ void CUeberwachungDlg::OnInitDialog()
     setWindowIcon(ProgramIcon());
     SetupBitmapButtons();
 
-    FillHeaderLists();
+    runGuarded([this] { FillHeaderLists(); });
 
-    if (!m_sStartFile.isEmpty())
-        OpenFile(m_sStartFile);
-    else
-        OnNew();
+    runGuarded([this] {
+        if (!m_sStartFile.isEmpty())
+            OpenFile(m_sStartFile);
+        else
+            OnNew();
+    });
 
     m_bInitialised = true;
+
+    // Files dropped onto the form open as with Öffnen.
+    setAcceptDrops(true);
 
     SetupToolTips();
     m_rcFirstWindow = frameGeometry();
@@ -121,8 +293,244 @@ void CUeberwachungDlg::SetupToolTips()
             w->setToolTip(text);
         }
     }
-    // Every event of the form's widgets passes the tooltip handling first.
+    // Every event of the form's widgets passes the form first: keyboard, dropped files,
+    // tooltips.
     qApp->installEventFilter(this);
+}
+
+void CUeberwachungDlg::FillHeaderLists()
+{
+    CWaitCursor wait;
+    const xml::Document &ref = ReferenceData().document();
+    for (int list = 0; list < LIST_COUNT; ++list) {
+        const HeaderListDef &def = kHeaderLists[list];
+        QComboBox *box = comboBox(def.nControl);
+        m_ListNodes[list] = xml::Element();
+        if (box)
+            box->clear();
+        const xml::Element node = ref.selectSingleNode(QString::fromLatin1(def.pszXPath));
+        if (node.isNull())
+            continue;
+        m_ListNodes[list] = node;
+        const QList<xml::Element> entries = node.childElements();
+        for (int i = 0; i < entries.size(); ++i) {
+            xml::Element entry = entries.at(i);
+            if (def.bNumber)
+                entry.setAttribute(QStringLiteral("NR"), QString::number(i));
+            QString text = entry.getAttribute(kAttrText);
+            if (def.bTrimLeft)
+                text = TrimLeft(text);
+            if (box)
+                box->addItem(text.isEmpty() ? QStringLiteral(" ") : text);
+        }
+    }
+    // The drop-down widths come with the template (1006: 350, 1008: 280, 1020: 220 pixels).
+}
+
+// --- header fields -------------------------------------------------------------------------
+
+QString CUeberwachungDlg::EntryCode(HeaderList list, int index) const
+{
+    if (m_ListNodes[list].isNull() || index < 0)
+        return QString();
+    const QList<xml::Element> entries = m_ListNodes[list].childElements();
+    if (index >= entries.size())
+        return QString();
+    return entries.at(index).getAttribute(kAttrCode);
+}
+
+QString CUeberwachungDlg::ObjectKindCode() const
+{
+    const QComboBox *art = comboBox(IDC_OBJEKTART);
+    const QString code = TrimRight(EntryCode(LIST_OBJART, art ? art->currentIndex() : -1));
+    return code.startsWith(QLatin1Char('#')) ? QString() : code;
+}
+
+void CUeberwachungDlg::ShowHeader()
+{
+    const xml::Element kopf = DataDocument().selectSingleNode(kKopf);
+    if (kopf.isNull())
+        return;
+
+    // Index of the entry of a list whose Code equals `code` (compared as it stands), or -1.
+    auto indexOfCode = [this](HeaderList list, const QString &code) {
+        if (m_ListNodes[list].isNull())
+            return -1;
+        const QList<xml::Element> entries = m_ListNodes[list].childElements();
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries.at(i).getAttribute(kAttrCode) == code)
+                return i;
+        return -1;
+    };
+    auto select = [this](int control, int index) {
+        if (QComboBox *box = comboBox(control))
+            box->setCurrentIndex(index < box->count() ? index : -1);
+    };
+
+    edit(IDC_UEBERWACHUNGSDATUM)->setText(kopf.getAttribute(kAttrUeberwachungsdatum));
+
+    // An unknown object kind shows the last entry.
+    int art = indexOfCode(LIST_OBJART, kopf.getAttribute(kAttrObjektart));
+    if (art < 0 && comboBox(IDC_OBJEKTART))
+        art = comboBox(IDC_OBJEKTART)->count() - 1;
+    select(IDC_OBJEKTART, art);
+
+    QString kennzahl = kopf.getAttribute(kAttrKennzahl);
+    FormatKennzahl(kennzahl); // the shown form when valid, else unchanged
+    QLineEdit *kennzahlEdit = edit(IDC_KENNZAHL);
+    if (kennzahlEdit->text() != kennzahl)
+        kennzahlEdit->setText(kennzahl); // runs the identifier change rule
+    else
+        OnKennzahlChanged();
+
+    edit(IDC_BEZEICHNUNG)->setText(kopf.getAttribute(kAttrBezeichnung));
+
+    // Unknown codes of these lists show the first entry.
+    const struct
+    {
+        HeaderList list;
+        int control;
+        const QString &attribute;
+    } firstByDefault[] = {
+        {LIST_UEART, IDC_ART_DER_UEBERWACHUNG, kAttrUeArt},
+        {LIST_UEANLASS, IDC_ANLASS_DER_UNTERSUCHUNG, kAttrUeAnlass},
+        {LIST_LABOR, IDC_LABOR, kAttrLabor},
+    };
+    for (const auto &f : firstByDefault) {
+        const int i = indexOfCode(f.list, kopf.getAttribute(f.attribute));
+        select(f.control, i < 0 ? 0 : i);
+    }
+
+    edit(IDC_BETREIBER)->setText(kopf.getAttribute(kAttrBetreiber));
+    comboBox(IDC_EMPFAENGER)->setEditText(kopf.getAttribute(kAttrEmpfaenger));
+    edit(IDC_BETREFF)->setText(kopf.getAttribute(kAttrBetreff));
+
+    ApplyObjectKindRule();
+}
+
+void CUeberwachungDlg::HeaderTransfer()
+{
+    xml::Element kopf = DataDocument().selectSingleNode(kKopf);
+    if (kopf.isNull())
+        return;
+
+    auto setCode = [this, &kopf](const QString &attribute, HeaderList list, int control) {
+        if (m_ListNodes[list].isNull())
+            return; // without its list the attribute stays as it is
+        const QComboBox *box = comboBox(control);
+        kopf.setAttribute(attribute, EntryCode(list, box ? box->currentIndex() : -1).trimmed());
+    };
+
+    QLineEdit *datumEdit = edit(IDC_UEBERWACHUNGSDATUM);
+    QString datum = datumEdit->text();
+    QString stored = datum;
+    if (ValidateDate(stored)) {
+        if (stored != datum)
+            datumEdit->setText(stored);
+        datum = stored;
+    }
+    kopf.setAttribute(kAttrUeberwachungsdatum, datum);
+    kopf.setAttribute(kAttrErstesSpeichern, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    setCode(kAttrObjektart, LIST_OBJART, IDC_OBJEKTART);
+    kopf.setAttribute(kAttrKennzahl, edit(IDC_KENNZAHL)->text().remove(QLatin1Char('/')));
+    kopf.setAttribute(kAttrBezeichnung, edit(IDC_BEZEICHNUNG)->text());
+    setCode(kAttrUeArt, LIST_UEART, IDC_ART_DER_UEBERWACHUNG);
+    setCode(kAttrUeAnlass, LIST_UEANLASS, IDC_ANLASS_DER_UNTERSUCHUNG);
+    setCode(kAttrLabor, LIST_LABOR, IDC_LABOR);
+    const QString betreiber = edit(IDC_BETREIBER)->text();
+    kopf.setAttribute(kAttrBetreiber, betreiber);
+    kopf.setAttribute(kAttrAbsender, betreiber);
+    kopf.setAttribute(kAttrEmpfaenger, comboBox(IDC_EMPFAENGER)->currentText());
+    kopf.setAttribute(kAttrBetreff, edit(IDC_BETREFF)->text());
+}
+
+void CUeberwachungDlg::ApplyObjectKindRule()
+{
+    const bool bKennzahl = ObjectKindCode().isEmpty();
+    if (QLabel *l = label(IDC_LABEL_KENNZAHL))
+        l->setText(WithoutMark(l->text()) + (bKennzahl ? QStringLiteral(" *") : QString()));
+    if (QLabel *l = label(IDC_LABEL_NAME))
+        l->setText(WithoutMark(l->text()) + (bKennzahl ? QString() : QStringLiteral(" *")));
+}
+
+void CUeberwachungDlg::OnKennzahlChanged()
+{
+#ifdef TIVOR_HAVE_GRIDS
+    if (CProbenahmeList *samplings = ProbenahmeList())
+        samplings->ShowPlantNameColumn(edit(IDC_KENNZAHL)->text().trimmed().isEmpty());
+#endif
+}
+
+void CUeberwachungDlg::OnKennzahlKillFocus()
+{
+    QLineEdit *e = edit(IDC_KENNZAHL);
+    QString text = e->text();
+    if (FormatKennzahl(text) && text != e->text())
+        e->setText(text);
+}
+
+HeaderCheckInput CUeberwachungDlg::HeaderInput() const
+{
+    HeaderCheckInput in;
+    in.sUeberwachungsdatum = edit(IDC_UEBERWACHUNGSDATUM)->text();
+    const QComboBox *labor = comboBox(IDC_LABOR);
+    in.sLabor = labor->currentIndex() >= 0 ? labor->currentText() : QString();
+    in.nArtIndex = comboBox(IDC_OBJEKTART)->currentIndex();
+    in.sName = edit(IDC_BEZEICHNUNG)->text();
+    in.sKennzahl = edit(IDC_KENNZAHL)->text();
+    in.sBetreiber = edit(IDC_BETREIBER)->text();
+    in.sEmpfaenger = comboBox(IDC_EMPFAENGER)->currentText();
+    in.sBetreff = edit(IDC_BETREFF)->text();
+    return in;
+}
+
+// --- grids -----------------------------------------------------------------------------------
+
+void CUeberwachungDlg::LoadSamplings()
+{
+#ifdef TIVOR_HAVE_GRIDS
+    if (CProbenahmeList *samplings = ProbenahmeList())
+        samplings->LoadSamplings();
+#endif
+}
+
+void CUeberwachungDlg::ResetGrids()
+{
+#ifdef TIVOR_HAVE_GRIDS
+    if (CMesswertList *values = MesswertList())
+        values->ResetRows();
+    if (CProbenahmeList *samplings = ProbenahmeList())
+        samplings->ResetRows();
+#endif
+}
+
+void CUeberwachungDlg::OnSamplingSelectionChanged()
+{
+#ifdef TIVOR_HAVE_GRIDS
+    CProbenahmeList *samplings = ProbenahmeList();
+    CMesswertList *values = MesswertList();
+    if (!samplings || !values)
+        return;
+    const int row = samplings->GetSelectedRow();
+    if (row >= 0) {
+        values->LoadValues(int(samplings->GetItemData(row)), false);
+    } else {
+        values->CommitAndDropEmptyRow(true);
+        values->ResetRows();
+    }
+#endif
+}
+
+CEditListCtrl *CUeberwachungDlg::gridOf(const QWidget *w) const
+{
+#ifdef TIVOR_HAVE_GRIDS
+    for (; w && w != this; w = w->parentWidget())
+        if (auto *grid = qobject_cast<CEditListCtrl *>(const_cast<QWidget *>(w)))
+            return grid;
+#else
+    Q_UNUSED(w);
+#endif
+    return nullptr;
 }
 
 // --- layout --------------------------------------------------------------------------------
@@ -201,14 +609,35 @@ void CUeberwachungDlg::OnSetCursor(QWidget *pChild, const QPoint &globalPos)
     }
 }
 
+// --- events of the form's widgets ------------------------------------------------------------
+
 bool CUeberwachungDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_pToolTip || !watched->isWidgetType())
-        return false;
-    const QEvent::Type type = event->type();
-    if (type != QEvent::ToolTip && type != QEvent::MouseMove && type != QEvent::Enter && type != QEvent::HoverMove)
+    if (!watched->isWidgetType())
         return false;
     auto *w = static_cast<QWidget *>(watched);
+    const QEvent::Type type = event->type();
+
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return w->window() == this && handleKey(w, static_cast<QKeyEvent *>(event));
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return w->window() == this && acceptDrops() && handleDrop(w, event);
+    case QEvent::FocusOut:
+        if (w == control(IDC_KENNZAHL))
+            runGuarded([this] { OnKennzahlKillFocus(); });
+        return false;
+    default:
+        break;
+    }
+
+    if (!m_pToolTip)
+        return false;
+    if (type != QEvent::ToolTip && type != QEvent::MouseMove && type != QEvent::Enter && type != QEvent::HoverMove)
+        return false;
     if (w == this || w->window() != this)
         return false;
 
@@ -235,22 +664,141 @@ bool CUeberwachungDlg::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+int CUeberwachungDlg::AcceleratorCommand(int key)
+{
+    switch (key) {
+    case Qt::Key_F1: return IDC_HILFE;
+    case Qt::Key_F2: return IDC_NEU;
+    case Qt::Key_F3: return IDC_OEFFNEN;
+    case Qt::Key_F4: return IDC_SPEICHERN;
+    case Qt::Key_F5: return IDC_SPEICHERN_UNTER;
+    case Qt::Key_F6: return IDC_IMPORTIEREN;
+    case Qt::Key_F7: return IDC_EXPORTIEREN;
+    case Qt::Key_F8: return IDC_ANSICHT_DRUCKEN;
+    case Qt::Key_F9: return IDC_PRUEFEN;
+    default: return 0;
+    }
+}
+
+bool CUeberwachungDlg::handleKey(QWidget *target, QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+
+    // F1 to F9 (without Shift, Ctrl or Alt) are the form's commands, wherever the focus is.
+    if (const int id = AcceleratorCommand(key); id != 0 && modifiers == Qt::NoModifier) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            OnAccelerator(id);
+        return true;
+    }
+
+    // Inside a grid the grid's own keyboard table decides (Escape undoes typing, Enter moves
+    // to the next row).
+    if (gridOf(target))
+        return false;
+
+    // Escape never closes the form.
+    if (key == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    // Enter moves the focus on, as Tab does.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            const bool bBack = modifiers & Qt::ShiftModifier;
+            QKeyEvent tab(QEvent::KeyPress, bBack ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+            QCoreApplication::sendEvent(target, &tab);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CUeberwachungDlg::handleDrop(QWidget *target, QEvent *event)
+{
+    Q_UNUSED(target);
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QMimeData *mime = drop->mimeData();
+    if (!mime || !mime->hasUrls())
+        return false;
+    QStringList files;
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (files.isEmpty())
+        return false;
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop)
+        OnDropFiles(files);
+    return true;
+}
+
+void CUeberwachungDlg::OnDropFiles(const QStringList &files)
+{
+    activateWindow();
+    raise();
+    if (files.size() > 1) {
+        Messages().message(IDS_NUR_EINE_DATEI);
+        return;
+    }
+    if (files.size() == 1 && !files.constFirst().isEmpty())
+        runGuarded([&] { OpenFile(files.constFirst()); });
+}
+
+// --- closing -------------------------------------------------------------------------------
+
+void CUeberwachungDlg::reject()
+{
+    // Only closing the window ends the form (after its question), never Escape.
+    if (m_bClosing)
+        CTemplateDialog::reject();
+}
+
+void CUeberwachungDlg::closeEvent(QCloseEvent *event)
+{
+    if (AskQuestion(FormatMessage(IDS_PROGRAMM_BEENDEN), MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::No)
+        != MsgAnswer::Yes) {
+        event->ignore();
+        return;
+    }
+    m_bClosing = true;
+    CTemplateDialog::closeEvent(event);
+    m_bClosing = false;
+}
+
 // --- commands ------------------------------------------------------------------------------
 
 void CUeberwachungDlg::OnCommand(int nID)
 {
-    if (m_bInitialised) {
-        try {
-            PreprocessCommand(nID);
-        } catch (const xml::Error &e) {
-            Messages().showError(e.description());
-        }
-    }
-    try {
-        DispatchCommand(nID);
-    } catch (const xml::Error &e) {
-        Messages().showError(e.description());
-    }
+    if (m_bInitialised)
+        runGuarded([&] { PreprocessCommand(nID); });
+    runGuarded([&] { DispatchCommand(nID); });
+}
+
+void CUeberwachungDlg::OnAccelerator(int nID)
+{
+    // The keys commit both grids.
+    if (m_bInitialised)
+        runGuarded([&] { PreprocessCommand(0); });
+    runGuarded([&] { DispatchCommand(nID); });
+}
+
+void CUeberwachungDlg::PreprocessCommand(int nID)
+{
+    HeaderTransfer();
+#ifdef TIVOR_HAVE_GRIDS
+    // Delete discards the pending edit of its own grid; Find keeps the values grid's editor.
+    if (nID != IDC_PROBENAHME_DELETE)
+        if (CProbenahmeList *samplings = ProbenahmeList())
+            samplings->CommitAndDropEmptyRow(false);
+    if (nID != IDC_MESSWERT_FIND && nID != IDC_MESSWERT_DELETE)
+        if (CMesswertList *values = MesswertList())
+            values->CommitAndDropEmptyRow(false);
+#else
+    Q_UNUSED(nID);
+#endif
 }
 
 void CUeberwachungDlg::DispatchCommand(int nID)
@@ -287,4 +835,367 @@ void CUeberwachungDlg::OnAbout()
 {
     CInfoDlg dlg(this);
     dlg.exec();
+}
+
+// --- file commands ---------------------------------------------------------------------------
+
+void CUeberwachungDlg::SetCurrentFile(const QString &path)
+{
+    m_sCurrentFile = path;
+    setWindowTitle(path.isEmpty() ? ProgramTitle() : ProgramTitle() + QStringLiteral(" - ") + path);
+}
+
+bool CUeberwachungDlg::IsShownByOtherWindow(const QString &path) const
+{
+    const QString title = ProgramTitle() + QStringLiteral(" - ") + path;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget *w : windows)
+        if (w != this && w->isWindow() && w->isVisible() && w->windowTitle() == title)
+            return true;
+    return !RunningCopies().FindWindowOfOtherCopy(title).isNull();
+}
+
+bool CUeberwachungDlg::DirectoryRule(const QString &path, QString *refusedDirectory)
+{
+    auto refuse = [refusedDirectory](const QString &dir) {
+        if (refusedDirectory)
+            *refusedDirectory = dir;
+        return false;
+    };
+    // Compared in its absolute, cleaned form, so that ".." cannot lead past the rule.
+    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    const QString directory = absolute.left(absolute.lastIndexOf(QLatin1Char('/')) + 1);
+    if (directory.size() < 2)
+        return refuse(directory);
+    const QString system = Platform::WindowsDirectory();
+    if (!system.isEmpty() && absolute.startsWith(system, Qt::CaseInsensitive))
+        return refuse(system);
+    const QString temp = Platform::TempDirectory();
+    if (!temp.isEmpty() && absolute.startsWith(temp, Qt::CaseInsensitive))
+        return refuse(temp);
+    if (refusedDirectory)
+        refusedDirectory->clear();
+    return true;
+}
+
+bool CUeberwachungDlg::IsTemplate(const QString &path, QString *extension)
+{
+    QString ext = QFileInfo(path).suffix();
+    if (extension)
+        *extension = ext;
+    return ext.remove(QLatin1Char('.')).compare(kTemplateExt, Qt::CaseInsensitive) == 0;
+}
+
+QString CUeberwachungDlg::ProposedFileName() const
+{
+    if (!m_sCurrentFile.isEmpty() && !IsTemplate(m_sCurrentFile))
+        return m_sCurrentFile;
+
+    QString date = edit(IDC_UEBERWACHUNGSDATUM)->text();
+    ValidateDate(date, true); // a valid date becomes YYYY.MM.DD
+    date.remove(QLatin1Char('.'));
+
+    QString kind, name;
+    if (!ObjectKindCode().isEmpty()) {
+        kind = TrimLeft(comboBox(IDC_OBJEKTART)->currentText());
+        name = edit(IDC_BEZEICHNUNG)->text();
+    } else {
+        kind = QStringLiteral("WWO");
+        name = edit(IDC_KENNZAHL)->text().remove(QLatin1Char('/'));
+    }
+    QString proposed = QStringLiteral("U_%1_%2_%3").arg(date, kind, name);
+    for (const QChar c : QStringLiteral("\\/:*?\"<>|"))
+        proposed.replace(c, QLatin1Char('_'));
+    return proposed;
+}
+
+void CUeberwachungDlg::OnNew()
+{
+    SetCurrentFile(QString());
+    ResetGrids();
+    ExchangeDocument::NewDataSet(DataDocument());
+    ShowHeader();
+    LoadSamplings();
+}
+
+void CUeberwachungDlg::OnOpen()
+{
+    FileDialogRequest request;
+    request.sFilter = kOpenFilter;
+    request.sDefaultExt = kDataSetExt;
+    request.bMustExist = true;
+    const FileDialogResult chosen = FileDialogs().getOpenFileName(this, request);
+    if (chosen.bAccepted)
+        OpenFile(chosen.sPath);
+}
+
+void CUeberwachungDlg::OpenFile(const QString &path)
+{
+    if (IsShownByOtherWindow(path)) {
+        Messages().message(IDS_GELADEN_NICHT_LADEN, {path});
+        return;
+    }
+    QString refused;
+    if (!DirectoryRule(path, &refused)) {
+        Messages().message(IDS_NICHT_LADEN_AUS, {refused});
+        return;
+    }
+
+    OnNew();
+
+    Outcome opened;
+    {
+        CWaitCursor wait;
+        // On failure the document holds a new empty data set again.
+        opened = ExchangeDocument::OpenDataSet(DataDocument(), path);
+    }
+    if (!opened.ok()) {
+        Messages().report(opened);
+        ShowHeader();
+        LoadSamplings();
+        return;
+    }
+    ShowHeader();
+    LoadSamplings();
+    SetCurrentFile(path);
+}
+
+void CUeberwachungDlg::OnSave()
+{
+    if (m_sCurrentFile.isEmpty()) {
+        OnSaveAs();
+        return;
+    }
+    QString refused;
+    if (!DirectoryRule(m_sCurrentFile, &refused)) {
+        Messages().message(IDS_NICHT_SPEICHERN_IN, {refused});
+        return;
+    }
+    QString extension;
+    if (IsTemplate(m_sCurrentFile, &extension)) {
+        Messages().message(IDS_DATEIENDUNG_UNGUELTIG, {extension});
+        return;
+    }
+    CWaitCursor wait;
+    ExchangeDocument::WriteFile(DataDocument(), m_sCurrentFile);
+}
+
+void CUeberwachungDlg::OnSaveAs()
+{
+    FileDialogRequest request;
+    request.sTitle = LoadString(IDS_SPEICHERN_UNTER);
+    request.sFilter = kSaveFilter;
+    request.sDefaultExt = kDataSetExt;
+    request.sProposedName = ProposedFileName();
+    request.bConfirmOverwrite = true;
+    const FileDialogResult chosen = FileDialogs().getSaveFileName(this, request);
+    if (!chosen.bAccepted)
+        return;
+    const QString path = chosen.sPath;
+
+    if (IsShownByOtherWindow(path)) {
+        Messages().message(IDS_GELADEN_NICHT_UEBERSCHREIBEN, {path});
+        return;
+    }
+    QString refused;
+    if (!DirectoryRule(path, &refused)) {
+        Messages().message(IDS_NICHT_SPEICHERN_IN, {refused});
+        return;
+    }
+    QString extension;
+    if (IsTemplate(path, &extension)) {
+        Messages().message(IDS_DATEIENDUNG_UNGUELTIG, {extension});
+        return;
+    }
+    {
+        CWaitCursor wait;
+        ExchangeDocument::WriteFile(DataDocument(), path); // an error leaves title and file
+    }
+    SetCurrentFile(path);
+}
+
+bool CUeberwachungDlg::ShellOpen(const QString &path, int *pError)
+{
+    const QFileInfo fi(path);
+    int error = 0;
+    if (!fi.exists())
+        error = ENOENT;
+    else if (!fi.isReadable())
+        error = EACCES;
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())))
+        error = ENOEXEC;
+    if (pError)
+        *pError = error;
+    return error == 0;
+}
+
+void CUeberwachungDlg::OnHelp()
+{
+    CWaitCursor wait;
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    const QString base = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName();
+    const QString names[] = {base + QStringLiteral(".doc"), base + QStringLiteral(".htm"),
+                             base + QStringLiteral(".pdf")};
+    int error = 0;
+    for (const QString &name : names)
+        if (ShellOpen(name, &error))
+            return;
+    const QString alternative = QStringLiteral("\n    bzw.\n");
+    Messages().show(Platform::SystemErrorText(error) + QLatin1Char('\n') + names[0] + alternative + names[1]
+                    + alternative + names[2] + QLatin1Char('\n'));
+}
+
+void CUeberwachungDlg::OnImport()
+{
+    FileDialogRequest request;
+    request.sTitle = LoadString(IDS_IMPORTIEREN);
+    request.sFilter = ExchangeFileTypes::FileTypeFilter(ReferenceData());
+    request.bMustExist = true;
+    const FileDialogResult chosen = FileDialogs().getOpenFileName(this, request);
+    if (!chosen.bAccepted)
+        return;
+
+    // An imported data set has no file.
+    OnNew();
+    Outcome imported;
+    {
+        CWaitCursor wait;
+        imported = ExchangeImport::ImportExchangeFile(DataDocument(), chosen.sPath);
+    }
+    Messages().report(imported);
+    ShowHeader();
+    LoadSamplings();
+}
+
+// --- plausibility check and export ------------------------------------------------------------
+
+void CUeberwachungDlg::GoToPlace(const CheckPlace &place)
+{
+    switch (place.kind) {
+    case CheckPlace::Kind::None:
+        break;
+    case CheckPlace::Kind::Header:
+        if (QWidget *w = control(place.nControl))
+            w->setFocus(Qt::OtherFocusReason);
+        break;
+    case CheckPlace::Kind::Sampling:
+#ifdef TIVOR_HAVE_GRIDS
+        if (CProbenahmeList *samplings = ProbenahmeList())
+            samplings->GoToCell(place.nSamplingRow, place.nSamplingColumn, true);
+#endif
+        break;
+    case CheckPlace::Kind::Value:
+#ifdef TIVOR_HAVE_GRIDS
+        // The sampling's row first: its selection makes the values grid show its values.
+        if (CProbenahmeList *samplings = ProbenahmeList())
+            samplings->GoToCell(place.nSamplingRow, place.nSamplingColumn, true);
+        if (CMesswertList *values = MesswertList())
+            values->GoToCell(place.nValueRow, place.nValueColumn, true);
+#endif
+        break;
+    }
+}
+
+bool CUeberwachungDlg::CheckHeader()
+{
+    const CheckResult result = ::CheckHeader(HeaderInput(), ReferenceData());
+    if (result.passed())
+        return true;
+    GoToPlace(result.place);
+    Messages().report(result.outcome);
+    return false;
+}
+
+bool CUeberwachungDlg::CheckSamplings()
+{
+    // The unknown-parameter question is asked with its value's cell open.
+    const AcceptUnknownParameter ask = [this](const QString &parameter, const CheckPlace &place) {
+        GoToPlace(place);
+        return AskAcceptUnknownParameter(parameter);
+    };
+    const CheckResult result = ::CheckSamplings(DataDocument(), edit(IDC_UEBERWACHUNGSDATUM)->text(),
+                                                ReferenceData(), ask);
+    if (result.passed())
+        return true;
+    if (result.outcome.hasText()) {
+        GoToPlace(result.place);
+        Messages().report(result.outcome);
+    }
+    return false;
+}
+
+bool CUeberwachungDlg::RunPlausibilityCheck()
+{
+    return CheckHeader() && CheckSamplings();
+}
+
+void CUeberwachungDlg::OnCheck()
+{
+    CWaitCursor wait;
+    if (RunPlausibilityCheck())
+        Messages().message(IDS_PRUEFUNG_ERFOLGREICH);
+}
+
+void CUeberwachungDlg::OnExport()
+{
+    {
+        CWaitCursor wait;
+        if (!RunPlausibilityCheck())
+            return;
+    }
+
+    FileDialogRequest request;
+    request.sTitle = LoadString(IDS_EXPORTIEREN);
+    if (!m_sCurrentFile.isEmpty()) {
+        const QFileInfo fi(m_sCurrentFile);
+        request.sProposedName = QDir(fi.path()).filePath(fi.completeBaseName());
+    }
+    request.sFilter = Export::ExportFileFilter(ReferenceData(), ObjectKindCode(), edit(IDC_KENNZAHL)->text());
+    request.sDefaultExt.clear(); // the extension of the chosen file type
+    request.bConfirmOverwrite = true;
+    const FileDialogResult chosen = FileDialogs().getSaveFileName(this, request);
+    if (!chosen.bAccepted)
+        return;
+    const QString path = WithFilterExtension(chosen.sPath, request.sFilter, chosen.nFilterIndex);
+
+    QString refused;
+    if (!DirectoryRule(path, &refused)) {
+        Messages().message(IDS_NICHT_SPEICHERN_IN, {refused});
+        return;
+    }
+    Outcome written;
+    {
+        CWaitCursor wait;
+        written = Export::WriteExportFile(DataDocument(), path);
+    }
+    Messages().report(written);
+}
+
+// --- assessment and clipboard import --------------------------------------------------------
+
+void CUeberwachungDlg::OnAssessment()
+{
+    CBeurteilungDlg::EditAssessment(DataDocument(), this);
+}
+
+void CUeberwachungDlg::OnValueClipboardImport()
+{
+#ifdef TIVOR_HAVE_GRIDS
+    CProbenahmeList *samplings = ProbenahmeList();
+    CMesswertList *values = MesswertList();
+    if (!samplings || !values)
+        return;
+    const int row = samplings->GetSelectedRow();
+    if (row < 0)
+        return;
+    values->HideEditor();
+    const xml::Element probenahme = samplings->ElementOfRow(row);
+    if (probenahme.isNull())
+        return;
+    CZwischenablageImportDlg dlg(probenahme, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    values->LoadValues(int(samplings->GetItemData(row)), true);
+    values->HideEditor();
+#endif
 }

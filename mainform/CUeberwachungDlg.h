@@ -1,34 +1,41 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
-//
 // CUeberwachungDlg: the main form (dialog 102). Header fields at the top, the samplings grid
 // (1001) and the measured-values grid (1000) in the middle, the command buttons at the bottom.
 //
-// What this class does now:
-//   - builds dialog 102 from its template (controls, text limits, drop-down widths);
-//   - initialisation in the fixed order; the steps that belong to the header fields and the
-//     file commands are the virtual hooks below;
-//   - the layout on every size change once initialised, and the minimum size;
-//   - the eight bitmap buttons with their images, their fixed tooltips 2000 to 2004 and the
-//     live tooltip that shows the full content of a header field or grid cell;
-//   - one entry for every command (OnCommand): command pre-processing, then the handler;
-//   - the about box (button "?").
+// The form is a view of the data document: the header controls are written into `Kopf` before
+// every command (header transfer) and shown from it after New, Open and Import (ShowHeader);
+// the grids write their cells into the document as they are committed.
 //
-// Hooks that are still empty (marked "not wired yet" below) are filled by the header-field and
-// file-command work: they must not be taken as implemented.
+// Initialisation (when the form is first shown), in this order: icon and bitmap buttons; the
+// five header lists; the start file, or a new data set; the initialised flag; dropped files;
+// tooltips; the first window rectangle, which is also the minimum size.
 //
-// The two grids: until CProbenahmeList and CMesswertList replace them, ids 1001 and 1000 are
-// plain list placeholders. Replace them with replaceControl(1001, grid) and
-// replaceControl(1000, grid) (in the constructor of this class, before the form is shown);
-// layout and live tooltips find the grids by id and need no further change.
+// Every command, given by button or by the keys F1 to F9, goes through OnCommand (buttons) or
+// OnAccelerator (keys): first the command pre-processing (header transfer, then the pending
+// cell edits of the grids), then its handler. Escape never closes the form, Enter moves the
+// focus to the next control, and closing the window asks whether to end the program.
+//
+// Services the form uses and that tests replace: the message service (Messages(),
+// AskQuestion), the file dialogs (FileDialogs()), the system directories of the directory rule
+// (Platform::OverrideWindowsDirectory / OverrideTempDirectory) and ShellOpen for the help
+// documents.
 
 #include "mainform/DialogTemplate.h"
+
+#include "document/xml/Xml.h"
 
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QAbstractItemView;
+class CEditListCtrl;
+class CMesswertList;
+class CProbenahmeList;
 class CToolTipCtrl;
+struct CheckPlace;
+struct HeaderCheckInput;
 
 class CUeberwachungDlg : public CTemplateDialog
 {
@@ -56,65 +63,132 @@ public:
     // The form's tooltip control (null before initialisation).
     CToolTipCtrl *ToolTip() const { return m_pToolTip; }
 
-    // The grids (the placeholders until the grids replace them).
+    // The grids as item views (the placeholders of the template until the grids replace them).
     QAbstractItemView *SamplingsGrid() const;
     QAbstractItemView *ValuesGrid() const;
+    // The two grids; null while a placeholder stands in their place.
+    CProbenahmeList *ProbenahmeList() const;
+    CMesswertList *MesswertList() const;
 
-    // Every command of the form, given by button (and, once wired, by F1 to F9): command
-    // pre-processing when the form is initialised, then the command's handler. Errors of the
-    // XML services are shown with their description and end the command.
+    // Every button command of the form: command pre-processing when the form is initialised,
+    // then the command's handler. Errors of the XML services are shown with their description
+    // and end the command.
     void OnCommand(int nID);
+    // A key F1 to F9: the command pre-processing for both grids, then the command bound to the
+    // key (F1 1021, F2 1010, F3 1004, F4 1003, F5 1022, F6 1032, F7 1009, F8 1012, F9 1014).
+    void OnAccelerator(int nID);
+    // The command bound to a key (Qt::Key_F1 ... Qt::Key_F9), 0 for any other key.
+    static int AcceleratorCommand(int key);
 
     // Refreshes the live tooltip for the child `pChild` under the mouse at `globalPos`:
     // edit fields and combo boxes offer their text, the grids the text of the cell under the
     // mouse (none in the first column), other children keep their tip.
     virtual void OnSetCursor(QWidget *pChild, const QPoint &globalPos);
 
+    // --- header fields -----------------------------------------------------------------------
+    // Kopf -> controls: date, object kind (unknown code: last entry), identifier in its shown
+    // form, name, the three lists (unknown code: first entry), operator, recipient, subject;
+    // then the object-kind rule.
+    void ShowHeader();
+    // Controls -> Kopf (before every command). A valid date is rewritten as DD.MM.YYYY, in the
+    // control too; Absender always receives the operator's text.
+    void HeaderTransfer();
+    // Marks "Kennzahl" or "Name" as mandatory (" *") after the code of the selected object kind.
+    void ApplyObjectKindRule();
+    // The Code of the ObjArt entry selected in "Art", without trailing white space; "" when it
+    // begins with "#", when nothing is selected or when the list is missing.
+    QString ObjectKindCode() const;
+    // The texts of the header controls as the header check reads them.
+    HeaderCheckInput HeaderInput() const;
+
+    // --- file commands -----------------------------------------------------------------------
+    // Opens a data set file as the Open command does after its dialog: other-instance check
+    // (213), directory rule (210), New, read and accept (224, 202, 215), show.
+    virtual void OpenFile(const QString &path);
+    // The name Save as proposes: the current file unless it is empty or a template, otherwise
+    // "U_<date>_<kind>_<name>" built from the header controls.
+    QString ProposedFileName() const;
+    // True when another window, in this or another running copy of the program, shows the file
+    // (its title is the program title, " - " and the path); this form itself does not count.
+    bool IsShownByOtherWindow(const QString &path) const;
+
+    // The directory rule: files must not be kept in the root of a file system, below the
+    // system directory or below the temporary directory. Relative paths count from the
+    // current directory. When refused, *refusedDirectory says which directory.
+    static bool DirectoryRule(const QString &path, QString *refusedDirectory = nullptr);
+    // The template test: true when the extension of the path (without dots) is "qdv" in any
+    // case. *extension receives the extension as written.
+    static bool IsTemplate(const QString &path, QString *extension = nullptr);
+
+    // --- plausibility check ------------------------------------------------------------------
+    // The header check on the controls: at a fault the focus goes to the control, then its
+    // message is shown. True when it passed.
+    bool CheckHeader();
+    // The samplings check on the data document: at a fault the faulty cell is opened, then the
+    // message is shown; an unknown parameter opens its cell before the question is asked.
+    bool CheckSamplings();
+    // Puts the focus on a header control or opens a grid cell (a value: its sampling first).
+    void GoToPlace(const CheckPlace &place);
+
 protected:
     // Initialisation, in this order: bitmap buttons and icon; header lists; start file or new
-    // data set; initialised flag; tooltips; first window rectangle and minimum size. Runs once,
-    // when the form is first shown.
+    // data set; initialised flag; dropped files; tooltips; first window rectangle and minimum
+    // size. Runs once, when the form is first shown.
     virtual void OnInitDialog();
-    // Nothing closes the form the way an OK button would.
+    // Nothing closes the form the way an OK or Cancel button would.
     virtual void OnOK() {}
     void accept() override { OnOK(); }
+    void reject() override;
+    // Closing the window asks question 225; No keeps the form open.
+    void closeEvent(QCloseEvent *event) override;
 
-    // --- hooks of the header fields and file commands: not wired yet ------------------------
-    // Fills the five header lists from the reference data. Not wired yet.
-    virtual void FillHeaderLists() {}
-    // Opens the start file like the open command does. Not wired yet.
-    virtual void OpenFile(const QString &path) { Q_UNUSED(path); }
-    // Header transfer and the grid commits that precede every command. Not wired yet.
-    virtual void PreprocessCommand(int nID) { Q_UNUSED(nID); }
+    // Fills the five header lists from the reference data and numbers their entries (NR).
+    virtual void FillHeaderLists();
+    // Header transfer and the grid commits that precede every command; nID 0 for the keys F1
+    // to F9 (both grids commit).
+    virtual void PreprocessCommand(int nID);
 
     // --- command handlers --------------------------------------------------------------------
     // Calls the handler of a command id; unknown ids do nothing.
     virtual void DispatchCommand(int nID);
     // "?" and the about entry: shows the about box modally.
     virtual void OnAbout();
-    // Bottom row; not wired yet.
-    virtual void OnHelp() {}
-    virtual void OnNew() {}
-    virtual void OnOpen() {}
-    virtual void OnSave() {}
-    virtual void OnSaveAs() {}
-    virtual void OnImport() {}
-    virtual void OnExport() {}
+    virtual void OnHelp();
+    virtual void OnNew();
+    virtual void OnOpen();
+    virtual void OnSave();
+    virtual void OnSaveAs();
+    virtual void OnImport();
+    virtual void OnExport();
+    // "Ansicht/Drucken": the view/print dialog. Not wired yet.
     virtual void OnViewPrint() {}
-    virtual void OnCheck() {}
-    // "Beurteilung"; not wired yet.
-    virtual void OnAssessment() {}
+    virtual void OnCheck();
+    virtual void OnAssessment();
     // Buttons of the samplings grid; not wired yet.
     virtual void OnCopySampling() {}
     virtual void OnSamplingDelete() {}
     virtual void OnSamplingUp() {}
     virtual void OnSamplingDown() {}
-    // Buttons of the values grid; not wired yet.
+    // Buttons of the values grid; all but the clipboard import not wired yet.
     virtual void OnValueFind() {}
-    virtual void OnValueClipboardImport() {}
+    virtual void OnValueClipboardImport();
     virtual void OnValueDelete() {}
     virtual void OnValueUp() {}
     virtual void OnValueDown() {}
+
+    // Asks the desktop to open a help document with its default application. False when that
+    // failed; *pError then holds the system error code.
+    virtual bool ShellOpen(const QString &path, int *pError);
+
+    // A file dropped onto the form (one name), or several (message 203).
+    virtual void OnDropFiles(const QStringList &files);
+
+    // Identifier rules of control 1019: on every change the plant-name column of the samplings
+    // grid, on leaving the field the shown form of a valid identifier.
+    void OnKennzahlChanged();
+    void OnKennzahlKillFocus();
+    // The values grid follows the selection of the samplings grid.
+    void OnSamplingSelectionChanged();
 
     // Parts of the initialisation.
     void SetupBitmapButtons();
@@ -130,11 +204,34 @@ protected:
     QRect m_rcFirstWindow;
     CToolTipCtrl *m_pToolTip = nullptr;
 
+    // The lists ObjArt, UeArt, UeAnlass, Labor and Empfaenger of the reference data, kept for
+    // the lookups of the header (null when a list is missing).
+    enum HeaderList { LIST_OBJART, LIST_UEART, LIST_UEANLASS, LIST_LABOR, LIST_EMPFAENGER, LIST_COUNT };
+    xml::Element m_ListNodes[LIST_COUNT];
+
 private:
     void connectCommandButtons();
+    void connectHeaderControls();
+    // Runs a handler; an error of the XML services is shown with its description.
+    void runGuarded(const std::function<void()> &fn);
+    // Sets the window title for the current file and makes the path current.
+    void SetCurrentFile(const QString &path);
+    // Both check stages as the check command and the export run them.
+    bool RunPlausibilityCheck();
+    // The Code of the entry at `index` of a header list ("" when there is none).
+    QString EntryCode(HeaderList list, int index) const;
+    // Fills the samplings grid from the document (nothing while a placeholder stands there).
+    void LoadSamplings();
+    // Empties both grids, the values grid first.
+    void ResetGrids();
+    // The grid a widget belongs to (the grid itself, its viewport, header or an editor), or null.
+    CEditListCtrl *gridOf(const QWidget *w) const;
+    bool handleKey(QWidget *target, QKeyEvent *event);
+    bool handleDrop(QWidget *target, QEvent *event);
     // The window a tool belongs to: the widget, or for a viewport its list.
     QWidget *toolWindow(QWidget *w) const;
     bool isGrid(const QWidget *w) const;
 
     bool m_bInitDialogDone = false;
+    bool m_bClosing = false;
 };

@@ -24,8 +24,15 @@ FileDialogResult runDialog(QWidget *parent, const FileDialogRequest &r, bool sav
         dlg.setNameFilters(filters);
         dlg.selectNameFilter(filters.value(qBound(0, r.nFilterIndex, int(filters.size()) - 1)));
     }
-    if (!r.sDefaultExt.isEmpty())
+    if (!r.sDefaultExt.isEmpty()) {
         dlg.setDefaultSuffix(r.sDefaultExt);
+    } else if (save && !filters.isEmpty()) {
+        // Without a default extension a name typed without one gets the chosen type's.
+        dlg.setDefaultSuffix(FilterExtension(r.sFilter, qBound(0, r.nFilterIndex, int(filters.size()) - 1)));
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, &r, filters](const QString &filter) {
+            dlg.setDefaultSuffix(FilterExtension(r.sFilter, qMax(0, int(filters.indexOf(filter)))));
+        });
+    }
     QString directory = r.sDirectory;
     QString proposed = r.sProposedName;
     if (!proposed.isEmpty()) {
@@ -93,4 +100,28 @@ QStringList QtNameFilters(const QString &classicFilter)
         out.append(text.endsWith(suffix) ? text : QStringLiteral("%1 %2").arg(text, suffix));
     }
     return out;
+}
+
+QString FilterExtension(const QString &classicFilter, int index)
+{
+    const QStringList parts = classicFilter.split(QLatin1Char('|'));
+    const int i = 2 * index + 1;
+    if (index < 0 || i >= parts.size())
+        return QString();
+    const QString pattern = parts.at(i).trimmed();
+    if (!pattern.startsWith(QLatin1String("*.")))
+        return QString();
+    const QString ext = pattern.mid(2);
+    for (const QChar c : ext)
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char(';') || c.isSpace())
+            return QString();
+    return ext;
+}
+
+QString WithFilterExtension(const QString &path, const QString &classicFilter, int index)
+{
+    const QString ext = FilterExtension(classicFilter, index);
+    if (ext.isEmpty() || path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + ext;
 }

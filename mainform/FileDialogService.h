@@ -51,6 +51,13 @@ public:
 IFileDialogService &FileDialogs();
 void SetFileDialogService(IFileDialogService *service);
 
+// The extension of the file type at `index` of a classic filter: "wva" for "...|*.wva|...";
+// "" when its pattern names no single extension ("*.*", "*", several patterns).
+QString FilterExtension(const QString &classicFilter, int index);
+// A save dialog without default extension appends the extension of the chosen file type to a
+// name given without one; this does the same for a chosen path.
+QString WithFilterExtension(const QString &path, const QString &classicFilter, int index);
+
 // The classic filter notation as Qt name filters, one per pair: "text (patterns)" — the text
 // unchanged when it already ends with the patterns in parentheses.
 QStringList QtNameFilters(const QString &classicFilter);

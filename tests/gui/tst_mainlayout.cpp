@@ -497,6 +497,7 @@ void TestMainLayout::liveToolTipOfFields()
     form.show();
     QWidget *field = form.control(id);
     if (QComboBox *c = form.comboBox(id)) {
+        c->clear(); // the form filled it from the reference data
         c->addItem(QStringLiteral("kurz"));
         c->addItem(content);
         c->setCurrentIndex(1);
