@@ -1,0 +1,241 @@
+#include "app/FileTypes.h"
+
+#include "app/Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char *const CFileTypeRegistration::kClassName = "ZEZURireradurez";
+const char *const CFileTypeRegistration::kClassText = "TIVOR qualitativ";
+const char *const CFileTypeRegistration::kMimeType = "application/x-zezurireradurez";
+const char *const CFileTypeRegistration::kPrintActionId = "AnsichtDrucken";
+
+namespace {
+
+// Largest file content read back for the comparison; anything longer differs anyway.
+constexpr qint64 kMaxCompareBytes = 1 << 20;
+
+QByteArray ReadCurrent(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(kMaxCompareBytes);
+}
+
+// Creates the directory and its parents. Returns 0 or the errno of the step that failed.
+int MakePath(const QString &directory)
+{
+    const QString clean = QDir::cleanPath(directory);
+    const QStringList parts = clean.split(QLatin1Char('/'));
+    QString prefix;
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            prefix += QLatin1Char('/');
+        prefix += parts.at(i);
+        if (prefix.isEmpty())
+            continue; // the leading "/" of an absolute path
+        const QByteArray native = QFile::encodeName(prefix);
+        struct stat st;
+        if (::stat(native.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return ENOTDIR;
+            continue;
+        }
+        if (errno != ENOENT)
+            return errno;
+        if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+    }
+    return 0;
+}
+
+// Writes the file through a temporary file in the same directory and a rename, so a reader
+// never sees half a file. Returns 0 or the errno of the step that failed.
+int WriteAtomically(const QString &path, const QByteArray &content)
+{
+    const QFileInfo fi(path);
+    if (const int err = MakePath(fi.absolutePath()))
+        return err;
+    QByteArray tmpl = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName()
+                                        + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0)
+        return errno;
+    int err = 0;
+    const char *p = content.constData();
+    qint64 left = content.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            break;
+        }
+        p += n;
+        left -= n;
+    }
+    if (err == 0 && ::fchmod(fd, 0644) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && ::rename(tmpl.constData(), QFile::encodeName(path).constData()) != 0)
+        err = errno;
+    if (err != 0)
+        ::unlink(tmpl.constData());
+    return err;
+}
+
+void RunToolIfPresent(const QString &program, const QStringList &arguments)
+{
+    const QString exe = QStandardPaths::findExecutable(program);
+    if (exe.isEmpty())
+        return;
+    QProcess process;
+    process.setProgram(exe);
+    process.setArguments(arguments);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted())
+        return;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+// String-value escapes of a desktop entry (applied to the whole value).
+QString EscapeDesktopString(const QString &value)
+{
+    QString out;
+    out.reserve(value.size() + 8);
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+CFileTypeRegistration::CFileTypeRegistration(const QString &executablePath, const QString &dataHome)
+    : m_sExecutablePath(executablePath.isEmpty() ? QCoreApplication::applicationFilePath() : executablePath)
+    , m_sDataHome(dataHome.isEmpty() ? DefaultDataHome() : dataHome)
+    , m_fnRunTool(RunToolIfPresent)
+{
+}
+
+QString CFileTypeRegistration::DefaultDataHome()
+{
+    const QString env = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!env.isEmpty() && QDir::isAbsolutePath(env))
+        return QDir::cleanPath(env);
+    return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+QString CFileTypeRegistration::MimePackagePath() const
+{
+    return m_sDataHome + QStringLiteral("/mime/packages/") + QLatin1String(kClassName) + QStringLiteral(".xml");
+}
+
+QString CFileTypeRegistration::DesktopEntryPath() const
+{
+    return m_sDataHome + QStringLiteral("/applications/") + QLatin1String(kClassName) + QStringLiteral(".desktop");
+}
+
+QString CFileTypeRegistration::QuoteExecArgument(const QString &arg)
+{
+    QString quoted;
+    quoted.reserve(arg.size() + 4);
+    quoted += QLatin1Char('"');
+    for (const QChar c : arg) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%'); // a literal percent sign is written twice
+        quoted += c;
+    }
+    quoted += QLatin1Char('"');
+    return EscapeDesktopString(quoted);
+}
+
+QByteArray CFileTypeRegistration::DesktopEntryText(const QString &executablePath)
+{
+    const QString exe = QuoteExecArgument(executablePath);
+    QString text;
+    text += QStringLiteral("[Desktop Entry]\n");
+    text += QStringLiteral("Type=Application\n");
+    text += QStringLiteral("Version=1.0\n");
+    text += QStringLiteral("Name=") + QLatin1String(kClassText) + QLatin1Char('\n');
+    text += QStringLiteral("Exec=") + exe + QStringLiteral(" %f\n");
+    text += QStringLiteral("MimeType=") + QLatin1String(kMimeType) + QStringLiteral(";\n");
+    text += QStringLiteral("NoDisplay=true\n");
+    text += QStringLiteral("Actions=") + QLatin1String(kPrintActionId) + QStringLiteral(";\n");
+    text += QStringLiteral("\n");
+    text += QStringLiteral("[Desktop Action ") + QLatin1String(kPrintActionId) + QStringLiteral("]\n");
+    text += QStringLiteral("Name=Ansicht/Drucken\n");
+    text += QStringLiteral("Exec=") + exe + QStringLiteral(" /p %f\n");
+    return text.toUtf8();
+}
+
+QByteArray CFileTypeRegistration::MimePackageText()
+{
+    QString text;
+    text += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    text += QStringLiteral("<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n");
+    text += QStringLiteral("  <mime-type type=\"") + QLatin1String(kMimeType) + QStringLiteral("\">\n");
+    text += QStringLiteral("    <comment>") + QLatin1String(kClassText) + QStringLiteral("</comment>\n");
+    text += QStringLiteral("    <glob pattern=\"*.qd\"/>\n");
+    text += QStringLiteral("    <glob pattern=\"*.qdv\"/>\n");
+    text += QStringLiteral("  </mime-type>\n");
+    text += QStringLiteral("</mime-info>\n");
+    return text.toUtf8();
+}
+
+QList<CFileTypeRegistration::Entry> CFileTypeRegistration::WantedEntries() const
+{
+    return {
+        {MimePackagePath(), MimePackageText()},
+        {DesktopEntryPath(), DesktopEntryText(m_sExecutablePath)},
+    };
+}
+
+Outcome CFileTypeRegistration::Register()
+{
+    m_aWritten.clear();
+    Outcome outcome;
+    for (const Entry &entry : WantedEntries()) {
+        if (ReadCurrent(entry.sPath).trimmed() == entry.wanted.trimmed())
+            continue;
+        if (const int err = WriteAtomically(entry.sPath, entry.wanted)) {
+            outcome = Outcome::message(223, {},
+                                       QStringLiteral("\n\n- ") + Platform::SystemErrorText(err)
+                                           + QStringLiteral("\n  => ") + entry.sPath);
+            break;
+        }
+        m_aWritten << entry.sPath;
+    }
+    if (m_fnRunTool) {
+        if (m_aWritten.contains(MimePackagePath()))
+            m_fnRunTool(QStringLiteral("update-mime-database"), {m_sDataHome + QStringLiteral("/mime")});
+        if (m_aWritten.contains(DesktopEntryPath()))
+            m_fnRunTool(QStringLiteral("update-desktop-database"), {m_sDataHome + QStringLiteral("/applications")});
+    }
+    return outcome;
+}

@@ -1,0 +1,49 @@
+#include "app/Platform.h"
+
+#include <QDir>
+
+#include <cstring>
+
+namespace {
+
+QString g_sWindowsDirectory;
+QString g_sTempDirectory;
+
+} // namespace
+
+namespace Platform {
+
+QString WindowsDirectory()
+{
+    if (!g_sWindowsDirectory.isEmpty())
+        return g_sWindowsDirectory;
+    return QStringLiteral("/usr");
+}
+
+QString TempDirectory()
+{
+    QString dir = g_sTempDirectory.isEmpty() ? QDir::tempPath() : g_sTempDirectory;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+void OverrideWindowsDirectory(const QString &directory)
+{
+    QString dir = directory;
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    g_sWindowsDirectory = dir;
+}
+
+void OverrideTempDirectory(const QString &directory)
+{
+    g_sTempDirectory = directory;
+}
+
+QString SystemErrorText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+} // namespace Platform

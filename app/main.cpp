@@ -1,0 +1,34 @@
+// The desktop program ZEZURireradurez.
+
+#include "app/MessdatenApp.h"
+#include "mainform/CUeberwachungDlg.h"
+#include "mainform/MessageBoxService.h"
+#include "report/CAnsichtDruckenDlg.h"
+
+#include <QApplication>
+
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    // The web engine's sandbox refuses to run as root (containers, CI) and would end the process.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The embedded browser of the view/print dialog needs shared OpenGL contexts, set before
+    // the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(TIVOR_EXE_NAME));
+    InstallMessageBoxService();
+
+    CMessdatenApp theApp;
+    theApp.SetMainFormRunner([](const QString &startFile) {
+        CUeberwachungDlg dlg;
+        CMessdatenApp::SetMainWindow(&dlg);
+        dlg.SetStartFile(startFile);
+        dlg.exec();
+    });
+    theApp.SetViewDialogRunner([](const QString &fileName) { CAnsichtDruckenDlg::ViewPrint(fileName); });
+    return theApp.Run(QCoreApplication::arguments().mid(1));
+}

@@ -1,0 +1,404 @@
+// The desktop's file-type entries: a shared-mime-info package and a desktop entry with the
+// "Ansicht/Drucken" action, written below a temporary data directory only when they differ.
+
+#include "TestSupport.h"
+
+#include "app/FileTypes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kExe = QStringLiteral("/opt/tivor/bin/ZEZURireradurez");
+
+ino_t Inode(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_ino;
+}
+
+QString Message223(int code, const QString &path)
+{
+    return LoadString(223) + QStringLiteral("\n\n- ") + QString::fromLocal8Bit(std::strerror(code))
+        + QStringLiteral("\n  => ") + path;
+}
+
+// Groups of a desktop entry: group name -> key -> raw value.
+using DesktopGroups = QMap<QString, QMap<QString, QString>>;
+
+DesktopGroups ParseDesktopEntry(const QByteArray &text)
+{
+    DesktopGroups groups;
+    QString group;
+    for (const QString &line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            group = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            groups[group].insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    return groups;
+}
+
+// Reads an Exec value the way a desktop environment does: first the escapes of string values,
+// then the quoting of arguments; "%%" stands for a literal "%", a field code stays as it is.
+QStringList ExecArguments(const QString &value)
+{
+    QString unescaped;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar n = value.at(++i);
+            switch (n.unicode()) {
+            case 's': unescaped += QLatin1Char(' '); break;
+            case 'n': unescaped += QLatin1Char('\n'); break;
+            case 't': unescaped += QLatin1Char('\t'); break;
+            case 'r': unescaped += QLatin1Char('\r'); break;
+            case '\\': unescaped += QLatin1Char('\\'); break;
+            default: unescaped += c; unescaped += n; break;
+            }
+        } else {
+            unescaped += c;
+        }
+    }
+    QStringList args;
+    QString current;
+    bool inArg = false, quoted = false;
+    for (int i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < unescaped.size()
+                && QStringLiteral("\"`$\\").contains(unescaped.at(i + 1))) {
+                current += unescaped.at(++i);
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                current += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = inArg = true;
+        } else if (c == QLatin1Char(' ')) {
+            if (inArg)
+                args << current;
+            current.clear();
+            inArg = false;
+        } else {
+            current += c;
+            inArg = true;
+        }
+    }
+    if (inArg)
+        args << current;
+    for (QString &a : args) {
+        if (a != QLatin1String("%f"))
+            a.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    }
+    return args;
+}
+
+// Records the cache tools instead of running them.
+struct ToolCalls
+{
+    QStringList calls;
+    CFileTypeRegistration::ToolRunner runner()
+    {
+        return [this](const QString &program, const QStringList &args) {
+            calls << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+        };
+    }
+};
+
+} // namespace
+
+class TestFileTypes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void writtenOnceThenLeftAlone();
+    void compareThenWrite_data();
+    void compareThenWrite();
+    void failureReported_data();
+    void failureReported();
+    void desktopEntry_data();
+    void desktopEntry();
+    void mimeDatabaseKnowsTheExtensions();
+    void defaultDataHome_data();
+    void defaultDataHome();
+
+private:
+    QTemporaryDir m_MimeHome;
+};
+
+void TestFileTypes::initTestCase()
+{
+    QVERIFY(m_MimeHome.isValid());
+    // The MIME database of this process reads the user's data directory when it is first used.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_MimeHome.path()));
+}
+
+void TestFileTypes::writtenOnceThenLeftAlone()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    ToolCalls tools;
+    CFileTypeRegistration first(kExe, home.path());
+    first.SetToolRunner(tools.runner());
+    QVERIFY(first.Register().ok());
+
+    const QString mime = home.filePath(QStringLiteral("mime/packages/ZEZURireradurez.xml"));
+    const QString desktop = home.filePath(QStringLiteral("applications/ZEZURireradurez.desktop"));
+    QCOMPARE(first.MimePackagePath(), mime);
+    QCOMPARE(first.DesktopEntryPath(), desktop);
+    QCOMPARE(first.WrittenFiles(), (QStringList{mime, desktop}));
+    QCOMPARE(readAll(mime), CFileTypeRegistration::MimePackageText());
+    QCOMPARE(readAll(desktop), CFileTypeRegistration::DesktopEntryText(kExe));
+    QCOMPARE(tools.calls, (QStringList{QStringLiteral("update-mime-database ") + home.filePath(QStringLiteral("mime")),
+                                       QStringLiteral("update-desktop-database ")
+                                           + home.filePath(QStringLiteral("applications"))}));
+    // No temporary files are left behind.
+    QCOMPARE(QDir(home.filePath(QStringLiteral("applications"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("ZEZURireradurez.desktop")});
+
+    const ino_t mimeInode = Inode(mime), desktopInode = Inode(desktop);
+    tools.calls.clear();
+    CFileTypeRegistration second(kExe, home.path());
+    second.SetToolRunner(tools.runner());
+    QVERIFY(second.Register().ok());
+    QVERIFY(second.WrittenFiles().isEmpty());
+    QVERIFY(tools.calls.isEmpty());
+    // Written files are replaced by a rename, so an unchanged inode means the file was not written.
+    QCOMPARE(Inode(mime), mimeInode);
+    QCOMPARE(Inode(desktop), desktopInode);
+}
+
+void TestFileTypes::compareThenWrite_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("secondExe");
+    QTest::addColumn<QStringList>("rewritten"); // file names
+
+    const QString mime = QStringLiteral("ZEZURireradurez.xml");
+    const QString desktop = QStringLiteral("ZEZURireradurez.desktop");
+    QTest::newRow("executable moved") << QString() << QStringLiteral("/usr/local/bin/ZEZURireradurez")
+                                      << QStringList{desktop};
+    QTest::newRow("blanks around the content") << QStringLiteral("pad desktop") << kExe << QStringList();
+    QTest::newRow("case differs") << QStringLiteral("case desktop") << kExe << QStringList{desktop};
+    QTest::newRow("package edited") << QStringLiteral("edit mime") << kExe << QStringList{mime};
+    QTest::newRow("desktop entry deleted") << QStringLiteral("delete desktop") << kExe << QStringList{desktop};
+    QTest::newRow("package emptied") << QStringLiteral("empty mime") << kExe << QStringList{mime};
+}
+
+void TestFileTypes::compareThenWrite()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, secondExe);
+    QFETCH(QStringList, rewritten);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    CFileTypeRegistration first(kExe, home.path());
+    first.SetToolRunner({});
+    QVERIFY(first.Register().ok());
+    const QString mime = first.MimePackagePath();
+    const QString desktop = first.DesktopEntryPath();
+
+    if (change == QLatin1String("pad desktop"))
+        QVERIFY(writeAll(desktop, "\n  \t" + readAll(desktop) + " \n\n"));
+    else if (change == QLatin1String("case desktop"))
+        QVERIFY(writeAll(desktop, readAll(desktop).replace("Name=TIVOR qualitativ", "Name=TIVOR Qualitativ")));
+    else if (change == QLatin1String("edit mime"))
+        QVERIFY(writeAll(mime, readAll(mime).replace("*.qdv", "*.qdx")));
+    else if (change == QLatin1String("delete desktop"))
+        QVERIFY(QFile::remove(desktop));
+    else if (change == QLatin1String("empty mime"))
+        QVERIFY(writeAll(mime, QByteArray()));
+    const QByteArray paddedDesktop = readAll(desktop);
+
+    CFileTypeRegistration second(secondExe, home.path());
+    second.SetToolRunner({});
+    QVERIFY(second.Register().ok());
+    QStringList written;
+    for (const QString &path : second.WrittenFiles())
+        written << QFileInfo(path).fileName();
+    QCOMPARE(written, rewritten);
+    // Rewritten files have their wanted content; the rest stays as it was.
+    QCOMPARE(readAll(mime).trimmed(), CFileTypeRegistration::MimePackageText().trimmed());
+    QCOMPARE(readAll(desktop).trimmed(), CFileTypeRegistration::DesktopEntryText(secondExe).trimmed());
+    if (rewritten.isEmpty())
+        QCOMPARE(readAll(desktop), paddedDesktop);
+}
+
+void TestFileTypes::failureReported_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("failedFile"); // relative to the data directory
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QStringList>("tools");
+
+    QTest::newRow("data directory is a file")
+        << QStringLiteral("home file") << int(ENOTDIR) << QStringLiteral("mime/packages/ZEZURireradurez.xml")
+        << QStringList() << QStringList();
+    QTest::newRow("applications is a file: the package is written, the entry is not")
+        << QStringLiteral("applications file") << int(ENOTDIR)
+        << QStringLiteral("applications/ZEZURireradurez.desktop")
+        << QStringList{QStringLiteral("mime/packages/ZEZURireradurez.xml")}
+        << QStringList{QStringLiteral("update-mime-database")};
+    QTest::newRow("desktop entry is a directory")
+        << QStringLiteral("desktop dir") << int(EISDIR) << QStringLiteral("applications/ZEZURireradurez.desktop")
+        << QStringList{QStringLiteral("mime/packages/ZEZURireradurez.xml")}
+        << QStringList{QStringLiteral("update-mime-database")};
+    QTest::newRow("read-only data directory")
+        << QStringLiteral("read-only") << int(EACCES) << QStringLiteral("mime/packages/ZEZURireradurez.xml")
+        << QStringList() << QStringList();
+}
+
+void TestFileTypes::failureReported()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, error);
+    QFETCH(QString, failedFile);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, tools);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString home = dir.filePath(QStringLiteral("data"));
+    if (setup == QLatin1String("home file")) {
+        QVERIFY(writeAll(home, "x"));
+    } else if (setup == QLatin1String("applications file")) {
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(writeAll(home + QStringLiteral("/applications"), "x"));
+    } else if (setup == QLatin1String("desktop dir")) {
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/applications/ZEZURireradurez.desktop/inhalt")));
+    } else if (setup == QLatin1String("read-only")) {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not bind root");
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(::chmod(QFile::encodeName(home).constData(), 0555) == 0);
+    }
+
+    ToolCalls calls;
+    CFileTypeRegistration reg(kExe, home);
+    reg.SetToolRunner(calls.runner());
+    const Outcome outcome = reg.Register();
+    if (setup == QLatin1String("read-only"))
+        ::chmod(QFile::encodeName(home).constData(), 0755);
+
+    QVERIFY(!outcome.ok());
+    QCOMPARE(outcome.text(), Message223(error, home + QLatin1Char('/') + failedFile));
+    QStringList writtenRelative;
+    for (const QString &path : reg.WrittenFiles())
+        writtenRelative << QDir(home).relativeFilePath(path);
+    QCOMPARE(writtenRelative, written);
+    QStringList programs;
+    for (const QString &call : calls.calls)
+        programs << call.section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(programs, tools);
+}
+
+void TestFileTypes::desktopEntry_data()
+{
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("execValue");
+
+    QTest::newRow("plain") << kExe << QStringLiteral("\"/opt/tivor/bin/ZEZURireradurez\" %f");
+    QTest::newRow("blank") << QStringLiteral("/home/anna/Mein Programm/ZEZURireradurez")
+                           << QStringLiteral("\"/home/anna/Mein Programm/ZEZURireradurez\" %f");
+    QTest::newRow("quote and dollar") << QStringLiteral("/opt/a\"b/$HOME/ZEZURireradurez")
+                                      << QStringLiteral("\"/opt/a\\\\\"b/\\\\$HOME/ZEZURireradurez\" %f");
+    QTest::newRow("backslash") << QStringLiteral("/opt/a\\b/ZEZURireradurez")
+                               << QStringLiteral("\"/opt/a\\\\\\\\b/ZEZURireradurez\" %f");
+    QTest::newRow("percent") << QStringLiteral("/opt/100%/ZEZURireradurez")
+                             << QStringLiteral("\"/opt/100%%/ZEZURireradurez\" %f");
+    QTest::newRow("backtick and semicolon") << QStringLiteral("/opt/`id`;x/ZEZURireradurez")
+                                            << QStringLiteral("\"/opt/\\\\`id\\\\`;x/ZEZURireradurez\" %f");
+}
+
+void TestFileTypes::desktopEntry()
+{
+    QFETCH(QString, exe);
+    QFETCH(QString, execValue);
+
+    const DesktopGroups groups = ParseDesktopEntry(CFileTypeRegistration::DesktopEntryText(exe));
+    QCOMPARE(groups.keys(), (QStringList{QStringLiteral("Desktop Action AnsichtDrucken"), QStringLiteral("Desktop Entry")}));
+    const QMap<QString, QString> entry = groups.value(QStringLiteral("Desktop Entry"));
+    QCOMPARE(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
+    QCOMPARE(entry.value(QStringLiteral("Name")), QStringLiteral("TIVOR qualitativ"));
+    QCOMPARE(entry.value(QStringLiteral("MimeType")), QStringLiteral("application/x-zezurireradurez;"));
+    QCOMPARE(entry.value(QStringLiteral("Actions")), QStringLiteral("AnsichtDrucken;"));
+    QCOMPARE(entry.value(QStringLiteral("Exec")), execValue);
+    const QMap<QString, QString> action = groups.value(QStringLiteral("Desktop Action AnsichtDrucken"));
+    QCOMPARE(action.value(QStringLiteral("Name")), QStringLiteral("Ansicht/Drucken"));
+
+    // Read back as a desktop environment reads it, the program path arrives unchanged.
+    QCOMPARE(ExecArguments(entry.value(QStringLiteral("Exec"))), (QStringList{exe, QStringLiteral("%f")}));
+    QCOMPARE(ExecArguments(action.value(QStringLiteral("Exec"))),
+             (QStringList{exe, QStringLiteral("/p"), QStringLiteral("%f")}));
+}
+
+void TestFileTypes::mimeDatabaseKnowsTheExtensions()
+{
+    CFileTypeRegistration reg(kExe, m_MimeHome.path());
+    reg.SetToolRunner({});
+    QVERIFY(reg.Register().ok());
+
+    QMimeDatabase db;
+    for (const char *name : {"U_20040201_WVA_Brunnen.qd", "vorlage.qdv", "GROSS.QD"}) {
+        const QMimeType type = db.mimeTypeForFile(QString::fromLatin1(name), QMimeDatabase::MatchExtension);
+        QCOMPARE(type.name(), QStringLiteral("application/x-zezurireradurez"));
+        QCOMPARE(type.comment(), QStringLiteral("TIVOR qualitativ"));
+    }
+    QVERIFY(db.mimeTypeForFile(QStringLiteral("daten.qdx"), QMimeDatabase::MatchExtension).name()
+            != QStringLiteral("application/x-zezurireradurez"));
+}
+
+void TestFileTypes::defaultDataHome_data()
+{
+    QTest::addColumn<QByteArray>("value"); // "<unset>" leaves the variable out
+    QTest::addColumn<QString>("expected");
+
+    const QString fallback = QDir::homePath() + QStringLiteral("/.local/share");
+    QTest::newRow("unset") << QByteArray("<unset>") << fallback;
+    QTest::newRow("empty") << QByteArray("") << fallback;
+    QTest::newRow("relative is ignored") << QByteArray("daten/share") << fallback;
+    QTest::newRow("absolute") << QByteArray("/srv/anna/share/") << QStringLiteral("/srv/anna/share");
+}
+
+void TestFileTypes::defaultDataHome()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, expected);
+
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    if (value == "<unset>")
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", value);
+    const QString home = CFileTypeRegistration::DefaultDataHome();
+    const QString dataHome = CFileTypeRegistration(kExe).DataHome();
+    qputenv("XDG_DATA_HOME", saved);
+    QCOMPARE(home, expected);
+    QCOMPARE(dataHome, expected);
+}
+
+QTEST_MAIN(TestFileTypes)
+#include "tst_filetypes.moc"
