@@ -1,0 +1,106 @@
+#pragma once
+// Before changing code here, read CONTRIBUTING.md at the top of the repository.
+//
+// CAnsichtDruckenDlg: the view/print dialog (dialog 131). It shows the data set of the data
+// document as one of the two reports in the embedded browser and prints it or shows its print
+// preview. It changes nothing in the data set.
+//
+// The report is rendered into a temporary file "~DE…" in the temporary directory, which lives
+// from the dialog's construction to its destruction and is rewritten on every rendering:
+// when the dialog opens, when another report is chosen and whenever the check box is clicked.
+//
+// The main form's command "Ansicht/Drucken (F8)" calls ViewPrint(fileName, this), the print
+// mode of the command line ViewPrint(fileName) without a parent. The window title "Ansicht / Drucken - <file>" is how other copies of
+// the program recognise an open view of a file.
+//
+// The template's hint about a browser option of another platform names a setting that does
+// not exist here; the view prints backgrounds itself, so the hint stays empty.
+
+#include "mainform/DialogTemplate.h"
+
+#include <QString>
+
+#include <memory>
+
+class CReferenceData;
+class CWebBrowser2;
+class QComboBox;
+class QCheckBox;
+class QTemporaryFile;
+
+namespace xml {
+class Document;
+}
+
+class CAnsichtDruckenDlg : public CTemplateDialog
+{
+    Q_OBJECT
+public:
+    enum { IDD = 131 };
+    enum {
+        IDC_REPORT = 1054,          // drop-down list of the reports
+        IDC_SEITENUMBRUCH = 1064,   // "Ausdruck mit Seitenumbruch je Probenahme"
+        IDC_DRUCKVORSCHAU = 3,      // "Druck&vorschau"
+        IDC_BROWSER = 1001,         // the embedded browser
+    };
+    // Size without a main window (print mode), in pixels.
+    static constexpr int kDefaultWidth = 750;
+    static constexpr int kDefaultHeight = 550;
+
+    // `fileName`: the data set's file, shown in the title and on the page ("" for a data set
+    // that was never saved). The data set and the reference data default to the process's
+    // documents; the main window to the window of `parent` (none without a parent).
+    explicit CAnsichtDruckenDlg(const QString &fileName, QWidget *parent = nullptr);
+    ~CAnsichtDruckenDlg() override;
+
+    // Shows the dialog for the data document and waits until it closes. `parent` is the main
+    // form, or null in print mode.
+    static void ViewPrint(const QString &fileName, QWidget *parent = nullptr);
+
+    // For tests and special callers: other documents and another main window.
+    void SetDocuments(const xml::Document *data, const CReferenceData *ref);
+    void SetMainWindow(QWidget *mainWindow);
+
+    QString FileName() const { return m_sFileName; }
+    // Path of the temporary file ("" when none could be made).
+    QString TempFilePath() const { return m_sTempPath; }
+    // The size laid out from the template; the dialog never gets smaller.
+    QSize InitialSize() const { return m_InitialSize; }
+    CWebBrowser2 *Browser() const { return m_pBrowser; }
+    QComboBox *ReportList() const;
+    QCheckBox *PageBreakBox() const;
+
+    // Renders the chosen report into the temporary file and shows it; returns when the
+    // browser has loaded it (window events are processed meanwhile).
+    void Render();
+
+    // Print (button 1, Enter): the print dialog, then the page to the chosen printer. The
+    // dialog stays open.
+    void OnPrint();
+    // Print preview (button 3).
+    void OnPrintPreview();
+
+    void accept() override { OnPrint(); }
+
+protected:
+    virtual void OnInitDialog();
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void LayoutBrowser();
+    bool WriteTempFile(const QString &html, QString *why);
+    void WaitForBrowser();
+
+    QString m_sFileName;
+    QString m_sTempPath;
+    std::unique_ptr<QTemporaryFile> m_pTempFile;
+    const xml::Document *m_pData = nullptr;
+    const CReferenceData *m_pRef = nullptr;
+    QWidget *m_pMainWindow = nullptr;
+    bool m_bMainWindowSet = false;
+    CWebBrowser2 *m_pBrowser = nullptr;
+    QSize m_InitialSize;
+    bool m_bInitDone = false;
+    bool m_bClosing = false;
+};

@@ -1,0 +1,405 @@
+// The view/print dialog CAnsichtDruckenDlg with the real template, the real browser and the
+// real style sheets under the offscreen platform: what opening shows, re-rendering on the
+// report choice and the check box, the temporary file "~DE…" and its end, the title, the
+// sizing rules, print and print preview, and a failing transform.
+#include "GuiTestSupport.h"
+#include "TestSupport.h"
+#include "document/ReferenceData.h"
+#include "exchange/ReportTransform.h"
+#include "mainform/DialogTemplate.h"
+#include "report/CAnsichtDruckenDlg.h"
+#include "report/CWebBrowser2.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 60000;
+
+QtMessageHandler g_pPreviousHandler = nullptr;
+void dropPlatformNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg
+        && (text.startsWith(QLatin1String("This plugin does not support"))
+            || text.contains(QLatin1String("No suitable graphics backend"))
+            || text.contains(QLatin1String("WebEngineContext used before"))))
+        return;
+    g_pPreviousHandler(type, context, text);
+}
+
+QString readText(const QString &path)
+{
+    return QString::fromUtf8(readAll(path));
+}
+
+// Waits until a modal dialog of type T is open and has what `ready` asks for, then runs
+// `action` on it (which must close it). Returns a flag that tells whether that happened.
+template <class T>
+std::shared_ptr<bool> whenModal(std::function<bool(T *)> ready, std::function<void(T *)> action)
+{
+    auto done = std::make_shared<bool>(false);
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, done, ready, action] {
+        auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dlg || !ready(dlg))
+            return;
+        *done = true;
+        timer->stop();
+        timer->deleteLater();
+        action(dlg);
+    });
+    timer->start();
+    return done;
+}
+
+} // namespace
+
+class TestAnsichtDrucken : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void openingShowsReport1();
+    void checkBoxRendersAgain();
+    void reportChoiceRendersAgain();
+    void closingRemovesTheTemporaryFile_data();
+    void closingRemovesTheTemporaryFile();
+    void titleWithoutFileName();
+    void sizing_data();
+    void sizing();
+    void browserFillsTheDialog();
+    void printAsksThroughThePrintDialog_data();
+    void printAsksThroughThePrintDialog();
+    void printPreview();
+    void failingTransformIsReported();
+
+private:
+    // A dialog on the small fixture, shown and rendered.
+    // With `asParent`, the main window is passed as the dialog's parent (as the main form does)
+    // instead of being set.
+    std::unique_ptr<CAnsichtDruckenDlg> openDialog(const QString &fileName, QWidget *mainWindow = nullptr,
+                                                   bool asParent = false);
+    bool waitForRendering(CAnsichtDruckenDlg &dlg, int completedBefore, QSignalSpy &spy);
+
+    QTemporaryDir m_TempDir;
+    QString m_sOldTmpDir;
+    xml::Document m_Doc;
+    CReferenceData m_Ref;
+};
+
+void TestAnsichtDrucken::initTestCase()
+{
+    g_pPreviousHandler = qInstallMessageHandler(dropPlatformNotes);
+    QVERIFY(m_TempDir.isValid());
+    // The system's temporary directory is $TMPDIR.
+    m_sOldTmpDir = qEnvironmentVariable("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_TempDir.path()));
+    const Outcome o = m_Ref.LoadReferenceData(testDataPath(QStringLiteral("keydata-small.dat")));
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    QVERIFY(m_Doc.load(testDataPath(QStringLiteral("report_small.qd"))));
+}
+
+void TestAnsichtDrucken::cleanupTestCase()
+{
+    if (m_sOldTmpDir.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", QFile::encodeName(m_sOldTmpDir));
+}
+
+std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openDialog(const QString &fileName, QWidget *mainWindow,
+                                                                   bool asParent)
+{
+    auto dlg = std::make_unique<CAnsichtDruckenDlg>(fileName, asParent ? mainWindow : nullptr);
+    dlg->SetDocuments(&m_Doc, &m_Ref);
+    if (!asParent)
+        dlg->SetMainWindow(mainWindow);
+    dlg->show();
+    return dlg;
+}
+
+bool TestAnsichtDrucken::waitForRendering(CAnsichtDruckenDlg &dlg, int completedBefore, QSignalSpy &spy)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return spy.count() > completedBefore
+                && dlg.Browser()->ReadyState() == CWebBrowser2::READYSTATE_COMPLETE;
+        },
+        kLoadTimeoutMs);
+}
+
+void TestAnsichtDrucken::openingShowsReport1()
+{
+    const QString fileName = QStringLiteral("/daten/Deponie Ölberg.qd");
+    auto dlg = openDialog(fileName);
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+    QVERIFY(dlg->Browser()->LastLoadSucceeded());
+
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("Ansicht / Drucken - ") + fileName);
+    QComboBox *list = dlg->ReportList();
+    QVERIFY(list);
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->itemText(0), QStringLiteral("Report 1"));
+    QCOMPARE(list->itemText(1), QStringLiteral("Report gemäß Schnittstellenformat"));
+    QCOMPARE(list->currentIndex(), 0);
+    QCOMPARE(list->currentData().toInt(), 145);
+    QVERIFY(!dlg->PageBreakBox()->isChecked());
+    QCOMPARE(dlg->PageBreakBox()->text(), QStringLiteral("Ausdruck mit Seitenumbruch je Probenahme"));
+    // The hint of the template is left empty.
+    for (QLabel *label : dlg->findChildren<QLabel *>())
+        QVERIFY2(!label->text().contains(QStringLiteral("Internet Explorer")), qPrintable(label->text()));
+
+    // The temporary file: "~DE…" in the temporary directory, HTML with CR LF line ends.
+    const QFileInfo temp(dlg->TempFilePath());
+    QVERIFY(temp.exists());
+    QVERIFY(temp.fileName().startsWith(QStringLiteral("~DE")));
+    QCOMPARE(temp.absolutePath(), QFileInfo(m_TempDir.path()).absoluteFilePath());
+    const QString html = readText(temp.filePath());
+    QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE")));
+    QVERIFY(html.contains(QStringLiteral("\r\n")));
+    QCOMPARE(html.count(QLatin1Char('\n')), html.count(QStringLiteral("\r\n")));
+    QVERIFY(html.contains(QStringLiteral("Deponie Ölberg.qd</div>")));
+    QVERIFY(!html.contains(QStringLiteral("page-break-before")));
+    QVERIFY(html.contains(QStringLiteral("Messwert/ Unterschl.")));
+
+    // The browser shows that file as a page.
+    QCOMPARE(dlg->Browser()->title(), QStringLiteral("6110/1234/56789:\u00A0\u00A0\u00A0Deponie Ölberg"));
+    QCOMPARE(dlg->Browser()->LocationURL(), QUrl::fromLocalFile(temp.absoluteFilePath()));
+}
+
+void TestAnsichtDrucken::checkBoxRendersAgain()
+{
+    auto dlg = openDialog(QStringLiteral("a.qd"));
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+    const QString path = dlg->TempFilePath();
+
+    QCheckBox *box = dlg->PageBreakBox();
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QVERIFY(box->isChecked());
+    QVERIFY(waitForRendering(*dlg, 1, spy));
+    QCOMPARE(readText(path).count(QStringLiteral("<p style=\"page-break-before:always\"></p>")), 2);
+    QCOMPARE(dlg->TempFilePath(), path);
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QVERIFY(!box->isChecked());
+    QVERIFY(waitForRendering(*dlg, 2, spy));
+    QVERIFY(!readText(path).contains(QStringLiteral("page-break-before")));
+}
+
+void TestAnsichtDrucken::reportChoiceRendersAgain()
+{
+    auto dlg = openDialog(QStringLiteral("a.qd"));
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+    QVERIFY(!readText(dlg->TempFilePath()).contains(QStringLiteral("Schnittstellenversion:")));
+
+    dlg->ReportList()->setCurrentIndex(1);
+    QVERIFY(waitForRendering(*dlg, 1, spy));
+    const QString html = readText(dlg->TempFilePath());
+    QVERIFY(html.contains(QStringLiteral("Schnittstellenversion:")));
+    QVERIFY(html.contains(QStringLiteral("Messwert / Unterschlüssel")));
+}
+
+void TestAnsichtDrucken::closingRemovesTheTemporaryFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close button") << "button";
+    QTest::newRow("escape") << "escape";
+}
+
+void TestAnsichtDrucken::closingRemovesTheTemporaryFile()
+{
+    QFETCH(QString, how);
+
+    auto dlg = openDialog(QStringLiteral("a.qd"));
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+    const QString path = dlg->TempFilePath();
+    QVERIFY(QFileInfo::exists(path));
+
+    if (how == QLatin1String("button"))
+        dlg->button(2)->click();
+    else
+        QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(dlg->result(), int(QDialog::Rejected));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestAnsichtDrucken::titleWithoutFileName()
+{
+    auto dlg = openDialog(QString());
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("Ansicht / Drucken - "));
+    QVERIFY(readText(dlg->TempFilePath()).contains(QStringLiteral("<b>Datei:\u00A0</b></div>")));
+}
+
+void TestAnsichtDrucken::sizing_data()
+{
+    QTest::addColumn<QString>("mainWindow"); // none, normal, maximized, small
+    QTest::addColumn<bool>("asParent");
+    QTest::newRow("print mode") << "none" << false;
+    QTest::newRow("normal main window") << "normal" << false;
+    QTest::newRow("opened from a normal main form") << "normal" << true;
+    QTest::newRow("maximised main window") << "maximized" << false;
+    QTest::newRow("opened from a maximised main form") << "maximized" << true;
+    QTest::newRow("main window smaller than the template") << "small" << false;
+}
+
+void TestAnsichtDrucken::sizing()
+{
+    QFETCH(QString, mainWindow);
+    QFETCH(bool, asParent);
+
+    std::unique_ptr<QWidget> main;
+    if (mainWindow != QLatin1String("none")) {
+        main = std::make_unique<QWidget>();
+        if (mainWindow == QLatin1String("small"))
+            main->setGeometry(40, 50, 200, 150);
+        else
+            main->setGeometry(100, 80, 900, 700);
+        if (mainWindow == QLatin1String("maximized"))
+            main->showMaximized();
+        else
+            main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    }
+    auto dlg = openDialog(QStringLiteral("a.qd"), main.get(), asParent);
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+
+    DialogTemplate t;
+    QVERIFY(DialogTemplate::load(131, &t));
+    const QSize templateSize = MapDialogSize(t.sizeUnits, dlg->baseUnits());
+    QCOMPARE(dlg->InitialSize(), templateSize);
+    QCOMPARE(dlg->minimumSize(), templateSize);
+
+    if (mainWindow == QLatin1String("none")) {
+        QCOMPARE(dlg->size(), QSize(750, 550).expandedTo(templateSize));
+        QCOMPARE(dlg->geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+        QVERIFY(!dlg->isMaximized());
+    } else if (mainWindow == QLatin1String("normal")) {
+        QCOMPARE(dlg->geometry(), main->geometry());
+        QVERIFY(!dlg->isMaximized());
+    } else if (mainWindow == QLatin1String("maximized")) {
+        QVERIFY(dlg->isMaximized());
+    } else {
+        QCOMPARE(dlg->size(), templateSize);
+        // Centred on the main window; a window placed partly off the screen may be shifted
+        // by its frame.
+        const QPoint offset = dlg->geometry().center() - main->geometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    }
+}
+
+void TestAnsichtDrucken::browserFillsTheDialog()
+{
+    auto dlg = openDialog(QStringLiteral("a.qd"));
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+    const QPoint topLeft = dlg->Browser()->pos();
+    QCOMPARE(topLeft, dlg->mapDialogRect(QRect(0, 43, 449, 237)).topLeft());
+
+    for (const QSize size : {QSize(1000, 800), QSize(900, 640)}) {
+        dlg->resize(size);
+        QCOMPARE(dlg->Browser()->geometry(),
+                 QRect(topLeft, QSize(dlg->width() - topLeft.x(), dlg->height() - topLeft.y())));
+    }
+    // Never smaller than the template.
+    dlg->resize(100, 100);
+    QCOMPARE(dlg->size(), dlg->InitialSize());
+}
+
+void TestAnsichtDrucken::printAsksThroughThePrintDialog_data()
+{
+    QTest::addColumn<bool>("enterKey");
+    QTest::newRow("button") << false;
+    QTest::newRow("enter") << true;
+}
+
+// Print (button 1, Enter) opens the print dialog; cancelling it prints nothing and the view
+// stays open.
+void TestAnsichtDrucken::printAsksThroughThePrintDialog()
+{
+    QFETCH(bool, enterKey);
+
+    auto dlg = openDialog(QStringLiteral("a.qd"));
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+    QSignalSpy printed(dlg->Browser(), &CWebBrowser2::PrintFinished);
+
+    auto seen = whenModal<QPrintDialog>([](QPrintDialog *) { return true; }, [](QPrintDialog *d) { d->reject(); });
+    if (enterKey) {
+        dlg->activateWindow();
+        QTest::keyClick(dlg.get(), Qt::Key_Return);
+    } else {
+        QTest::mouseClick(dlg->button(1), Qt::LeftButton);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return *seen; }, kLoadTimeoutMs));
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(dlg->result(), 0);
+    QCOMPARE(printed.count(), 0);
+}
+
+void TestAnsichtDrucken::printPreview()
+{
+    auto dlg = openDialog(QStringLiteral("a.qd"));
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+    QCheckBox *box = dlg->PageBreakBox();
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QVERIFY(waitForRendering(*dlg, 1, spy));
+
+    int pages = -1;
+    auto seen = whenModal<QPrintPreviewDialog>(
+        [](QPrintPreviewDialog *d) {
+            auto *w = d->findChild<QPrintPreviewWidget *>();
+            return w && w->pageCount() > 0;
+        },
+        [&pages](QPrintPreviewDialog *d) {
+            pages = d->findChild<QPrintPreviewWidget *>()->pageCount();
+            d->reject();
+        });
+    QTest::mouseClick(dlg->button(3), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return *seen; }, kLoadTimeoutMs));
+    // Three samplings, each on a page of its own.
+    QCOMPARE(pages, 3);
+    QVERIFY(dlg->isVisible());
+}
+
+void TestAnsichtDrucken::failingTransformIsReported()
+{
+    ScopedMessageRecorder messages;
+    xml::Document empty;
+    CAnsichtDruckenDlg dlg(QStringLiteral("a.qd"));
+    dlg.SetDocuments(&empty, &m_Ref);
+    dlg.SetMainWindow(nullptr);
+    dlg.show();
+    QVERIFY(QTest::qWaitFor([&] { return !messages.recorder.messages.isEmpty(); }, kLoadTimeoutMs));
+    QCOMPARE(messages.recorder.messages.size(), 1);
+    QCOMPARE(messages.recorder.messages.first().icon, MsgIcon::Error);
+    QVERIFY(dlg.isVisible());
+    // Nothing was written and nothing navigated.
+    QCOMPARE(readAll(dlg.TempFilePath()), QByteArray());
+    QCOMPARE(dlg.Browser()->ReadyState(), long(CWebBrowser2::READYSTATE_UNINITIALIZED));
+}
+
+QTEST_MAIN(TestAnsichtDrucken)
+#include "tst_ansichtdrucken.moc"
