@@ -1,5 +1,7 @@
 #include "report/CAnsichtDruckenDlg.h"
 
+#include "app/MessdatenApp.h"
+#include "app/Platform.h"
 #include "document/Documents.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
@@ -29,22 +31,13 @@ namespace {
 // The pause between writing the file and showing it.
 constexpr unsigned long kPauseBeforeNavigateMs = 100;
 
-// The system's directory for temporary files, with a trailing separator.
-QString TempDirectory()
-{
-    QString dir = QDir::tempPath();
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
-}
-
 } // namespace
 
 CAnsichtDruckenDlg::CAnsichtDruckenDlg(const QString &fileName, QWidget *parent)
     : CTemplateDialog(IDD, parent), m_sFileName(fileName), m_pData(&DataDocument()), m_pRef(&ReferenceData())
 {
     // The temporary file lives as long as the dialog.
-    m_pTempFile = std::make_unique<QTemporaryFile>(TempDirectory() + QStringLiteral("~DEXXXXXX"));
+    m_pTempFile = std::make_unique<QTemporaryFile>(Platform::TempDirectory() + QStringLiteral("~DEXXXXXX"));
     m_pTempFile->setAutoRemove(true);
     if (m_pTempFile->open()) {
         m_sTempPath = m_pTempFile->fileName();
@@ -128,9 +121,14 @@ void CAnsichtDruckenDlg::OnInitDialog()
     m_InitialSize = size();
     setMinimumSize(m_InitialSize);
 
-    // The main window is the window the dialog was opened from (the main form); in print mode
-    // there is none.
-    QWidget *mainWindow = m_bMainWindowSet ? m_pMainWindow : (parentWidget() ? parentWidget()->window() : nullptr);
+    // The application's main window (the main form); else the window the dialog was opened
+    // from. In print mode there is none.
+    QWidget *mainWindow = m_pMainWindow;
+    if (!m_bMainWindowSet) {
+        mainWindow = CMessdatenApp::MainWindow();
+        if (!mainWindow && parentWidget())
+            mainWindow = parentWidget()->window();
+    }
     const bool bMainMaximized = mainWindow && mainWindow->isMaximized();
     QRect target;
     QPoint centre;
@@ -233,7 +231,7 @@ bool CAnsichtDruckenDlg::WriteTempFile(const QString &html, QString *why)
 {
     if (m_sTempPath.isEmpty()) {
         *why = QStringLiteral("Im Verzeichnis \"%1\" kann keine temporäre Datei angelegt werden.")
-                   .arg(QDir::toNativeSeparators(TempDirectory()));
+                   .arg(QDir::toNativeSeparators(Platform::TempDirectory()));
         return false;
     }
     // A text file: every line ends with CR LF.

@@ -49,7 +49,7 @@ public:
 
     // `fileName`: the data set's file, shown in the title and on the page ("" for a data set
     // that was never saved). The data set and the reference data default to the process's
-    // documents; the main window to the window of `parent` (none without a parent).
+    // documents; the main window to the application's, else to the window of `parent`.
     explicit CAnsichtDruckenDlg(const QString &fileName, QWidget *parent = nullptr);
     ~CAnsichtDruckenDlg() override;
 

@@ -4,6 +4,8 @@
 // sizing rules, print and print preview, and a failing transform.
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
+#include "app/MessdatenApp.h"
+#include "app/Platform.h"
 #include "document/ReferenceData.h"
 #include "exchange/ReportTransform.h"
 #include "mainform/DialogTemplate.h"
@@ -89,14 +91,13 @@ private slots:
 
 private:
     // A dialog on the small fixture, shown and rendered.
-    // With `asParent`, the main window is passed as the dialog's parent (as the main form does)
-    // instead of being set.
+    // The main window becomes the application's main window, or with `asParent` only the
+    // dialog's parent.
     std::unique_ptr<CAnsichtDruckenDlg> openDialog(const QString &fileName, QWidget *mainWindow = nullptr,
                                                    bool asParent = false);
     bool waitForRendering(CAnsichtDruckenDlg &dlg, int completedBefore, QSignalSpy &spy);
 
     QTemporaryDir m_TempDir;
-    QString m_sOldTmpDir;
     xml::Document m_Doc;
     CReferenceData m_Ref;
 };
@@ -105,9 +106,7 @@ void TestAnsichtDrucken::initTestCase()
 {
     g_pPreviousHandler = qInstallMessageHandler(dropPlatformNotes);
     QVERIFY(m_TempDir.isValid());
-    // The system's temporary directory is $TMPDIR.
-    m_sOldTmpDir = qEnvironmentVariable("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(m_TempDir.path()));
+    Platform::OverrideTempDirectory(m_TempDir.path());
     const Outcome o = m_Ref.LoadReferenceData(testDataPath(QStringLiteral("keydata-small.dat")));
     QVERIFY2(o.ok(), qPrintable(o.text()));
     QVERIFY(m_Doc.load(testDataPath(QStringLiteral("report_small.qd"))));
@@ -115,10 +114,7 @@ void TestAnsichtDrucken::initTestCase()
 
 void TestAnsichtDrucken::cleanupTestCase()
 {
-    if (m_sOldTmpDir.isEmpty())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", QFile::encodeName(m_sOldTmpDir));
+    Platform::OverrideTempDirectory(QString());
 }
 
 std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openDialog(const QString &fileName, QWidget *mainWindow,
@@ -126,8 +122,7 @@ std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openDialog(const QString
 {
     auto dlg = std::make_unique<CAnsichtDruckenDlg>(fileName, asParent ? mainWindow : nullptr);
     dlg->SetDocuments(&m_Doc, &m_Ref);
-    if (!asParent)
-        dlg->SetMainWindow(mainWindow);
+    CMessdatenApp::SetMainWindow(asParent ? nullptr : mainWindow);
     dlg->show();
     return dlg;
 }
@@ -254,7 +249,7 @@ void TestAnsichtDrucken::titleWithoutFileName()
 void TestAnsichtDrucken::sizing_data()
 {
     QTest::addColumn<QString>("mainWindow"); // none, normal, maximized, small
-    QTest::addColumn<bool>("asParent");
+    QTest::addColumn<bool>("asParent"); // else set as the application's main window
     QTest::newRow("print mode") << "none" << false;
     QTest::newRow("normal main window") << "normal" << false;
     QTest::newRow("opened from a normal main form") << "normal" << true;
