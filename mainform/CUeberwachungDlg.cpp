@@ -14,6 +14,8 @@
 #include "exchange/ExchangeFileTypes.h"
 #include "exchange/ExchangeImport.h"
 #include "exchange/Export.h"
+#include "grids/CMesswertList.h"
+#include "grids/CProbenahmeList.h"
 #include "mainform/BitmapButton.h"
 #include "mainform/CInfoDlg.h"
 #include "mainform/FileDialogService.h"
@@ -24,11 +26,6 @@
 #include "mainform/ToolTipCtrl.h"
 #include "mainform/WaitCursor.h"
 
-#if __has_include("grids/CMesswertList.h") && __has_include("grids/CProbenahmeList.cpp")
-#define TIVOR_HAVE_GRIDS 1
-#include "grids/CMesswertList.h"
-#include "grids/CProbenahmeList.h"
-#endif
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -48,6 +45,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QUrl>
 
@@ -159,7 +157,6 @@ CUeberwachungDlg::CUeberwachungDlg(QWidget *parent) : CTemplateDialog(IDD, paren
     // The grids are attached while the data document holds no data set; the first row a grid
     // adds while it sets itself up then creates no element. New or Open follows at once.
     DataDocument().clear();
-#ifdef TIVOR_HAVE_GRIDS
     if (control(IDC_PROBENAHME_LIST)) {
         auto *samplings = new CProbenahmeList;
         replaceControl(IDC_PROBENAHME_LIST, samplings);
@@ -172,7 +169,6 @@ CUeberwachungDlg::CUeberwachungDlg(QWidget *parent) : CTemplateDialog(IDD, paren
         replaceControl(IDC_MESSWERT_LIST, values);
         values->Attach();
     }
-#endif
     connectCommandButtons();
     connectHeaderControls();
 }
@@ -195,20 +191,12 @@ QAbstractItemView *CUeberwachungDlg::ValuesGrid() const
 
 CProbenahmeList *CUeberwachungDlg::ProbenahmeList() const
 {
-#ifdef TIVOR_HAVE_GRIDS
     return qobject_cast<CProbenahmeList *>(control(IDC_PROBENAHME_LIST));
-#else
-    return nullptr;
-#endif
 }
 
 CMesswertList *CUeberwachungDlg::MesswertList() const
 {
-#ifdef TIVOR_HAVE_GRIDS
     return qobject_cast<CMesswertList *>(control(IDC_MESSWERT_LIST));
-#else
-    return nullptr;
-#endif
 }
 
 void CUeberwachungDlg::connectCommandButtons()
@@ -216,6 +204,9 @@ void CUeberwachungDlg::connectCommandButtons()
     for (int id : controlIds()) {
         if (auto *b = button(id))
             connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+        // The form has no default button: Enter moves the focus on instead.
+        if (QPushButton *p = pushButton(id))
+            p->setAutoDefault(false);
     }
 }
 
@@ -271,6 +262,14 @@ void CUeberwachungDlg::OnInitDialog()
     SetupToolTips();
     m_rcFirstWindow = frameGeometry();
     setMinimumSize(size());
+
+    // As a dialog does, the form starts with the focus in its first control that takes it.
+    for (QWidget *w : allControls()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden()) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
 }
 
 void CUeberwachungDlg::SetupBitmapButtons()
@@ -405,6 +404,11 @@ void CUeberwachungDlg::ShowHeader()
     comboBox(IDC_EMPFAENGER)->setEditText(kopf.getAttribute(kAttrEmpfaenger));
     edit(IDC_BETREFF)->setText(kopf.getAttribute(kAttrBetreff));
 
+    // Fields show the beginning of a text longer than they are wide.
+    for (int id : {IDC_UEBERWACHUNGSDATUM, IDC_BEZEICHNUNG, IDC_KENNZAHL, IDC_BETREIBER, IDC_EMPFAENGER, IDC_BETREFF})
+        if (QLineEdit *e = edit(id))
+            e->setCursorPosition(0);
+
     ApplyObjectKindRule();
 }
 
@@ -455,10 +459,8 @@ void CUeberwachungDlg::ApplyObjectKindRule()
 
 void CUeberwachungDlg::OnKennzahlChanged()
 {
-#ifdef TIVOR_HAVE_GRIDS
     if (CProbenahmeList *samplings = ProbenahmeList())
         samplings->ShowPlantNameColumn(edit(IDC_KENNZAHL)->text().trimmed().isEmpty());
-#endif
 }
 
 void CUeberwachungDlg::OnKennzahlKillFocus()
@@ -488,25 +490,20 @@ HeaderCheckInput CUeberwachungDlg::HeaderInput() const
 
 void CUeberwachungDlg::LoadSamplings()
 {
-#ifdef TIVOR_HAVE_GRIDS
     if (CProbenahmeList *samplings = ProbenahmeList())
         samplings->LoadSamplings();
-#endif
 }
 
 void CUeberwachungDlg::ResetGrids()
 {
-#ifdef TIVOR_HAVE_GRIDS
     if (CMesswertList *values = MesswertList())
         values->ResetRows();
     if (CProbenahmeList *samplings = ProbenahmeList())
         samplings->ResetRows();
-#endif
 }
 
 void CUeberwachungDlg::OnSamplingSelectionChanged()
 {
-#ifdef TIVOR_HAVE_GRIDS
     CProbenahmeList *samplings = ProbenahmeList();
     CMesswertList *values = MesswertList();
     if (!samplings || !values)
@@ -518,18 +515,13 @@ void CUeberwachungDlg::OnSamplingSelectionChanged()
         values->CommitAndDropEmptyRow(true);
         values->ResetRows();
     }
-#endif
 }
 
 CEditListCtrl *CUeberwachungDlg::gridOf(const QWidget *w) const
 {
-#ifdef TIVOR_HAVE_GRIDS
     for (; w && w != this; w = w->parentWidget())
         if (auto *grid = qobject_cast<CEditListCtrl *>(const_cast<QWidget *>(w)))
             return grid;
-#else
-    Q_UNUSED(w);
-#endif
     return nullptr;
 }
 
@@ -788,7 +780,6 @@ void CUeberwachungDlg::OnAccelerator(int nID)
 void CUeberwachungDlg::PreprocessCommand(int nID)
 {
     HeaderTransfer();
-#ifdef TIVOR_HAVE_GRIDS
     // Delete discards the pending edit of its own grid; Find keeps the values grid's editor.
     if (nID != IDC_PROBENAHME_DELETE)
         if (CProbenahmeList *samplings = ProbenahmeList())
@@ -796,9 +787,6 @@ void CUeberwachungDlg::PreprocessCommand(int nID)
     if (nID != IDC_MESSWERT_FIND && nID != IDC_MESSWERT_DELETE)
         if (CMesswertList *values = MesswertList())
             values->CommitAndDropEmptyRow(false);
-#else
-    Q_UNUSED(nID);
-#endif
 }
 
 void CUeberwachungDlg::DispatchCommand(int nID)
@@ -1079,19 +1067,15 @@ void CUeberwachungDlg::GoToPlace(const CheckPlace &place)
             w->setFocus(Qt::OtherFocusReason);
         break;
     case CheckPlace::Kind::Sampling:
-#ifdef TIVOR_HAVE_GRIDS
         if (CProbenahmeList *samplings = ProbenahmeList())
             samplings->GoToCell(place.nSamplingRow, place.nSamplingColumn, true);
-#endif
         break;
     case CheckPlace::Kind::Value:
-#ifdef TIVOR_HAVE_GRIDS
         // The sampling's row first: its selection makes the values grid show its values.
         if (CProbenahmeList *samplings = ProbenahmeList())
             samplings->GoToCell(place.nSamplingRow, place.nSamplingColumn, true);
         if (CMesswertList *values = MesswertList())
             values->GoToCell(place.nValueRow, place.nValueColumn, true);
-#endif
         break;
     }
 }
@@ -1180,7 +1164,6 @@ void CUeberwachungDlg::OnAssessment()
 
 void CUeberwachungDlg::OnValueClipboardImport()
 {
-#ifdef TIVOR_HAVE_GRIDS
     CProbenahmeList *samplings = ProbenahmeList();
     CMesswertList *values = MesswertList();
     if (!samplings || !values)
@@ -1197,5 +1180,4 @@ void CUeberwachungDlg::OnValueClipboardImport()
         return;
     values->LoadValues(int(samplings->GetItemData(row)), true);
     values->HideEditor();
-#endif
 }

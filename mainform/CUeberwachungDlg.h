@@ -63,10 +63,11 @@ public:
     // The form's tooltip control (null before initialisation).
     CToolTipCtrl *ToolTip() const { return m_pToolTip; }
 
-    // The grids as item views (the placeholders of the template until the grids replace them).
+    // The grids as item views.
     QAbstractItemView *SamplingsGrid() const;
     QAbstractItemView *ValuesGrid() const;
-    // The two grids; null while a placeholder stands in their place.
+    // The samplings grid (1001) and the values grid (1000); they take the place of the
+    // template's list controls when the form is built.
     CProbenahmeList *ProbenahmeList() const;
     CMesswertList *MesswertList() const;
 
@@ -220,7 +221,7 @@ private:
     bool RunPlausibilityCheck();
     // The Code of the entry at `index` of a header list ("" when there is none).
     QString EntryCode(HeaderList list, int index) const;
-    // Fills the samplings grid from the document (nothing while a placeholder stands there).
+    // Fills the samplings grid from the document.
     void LoadSamplings();
     // Empties both grids, the values grid first.
     void ResetGrids();

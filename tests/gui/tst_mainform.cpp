@@ -12,13 +12,18 @@
 #include "document/xml/Xml.h"
 #include "exchange/ExchangeFileTypes.h"
 #include "exchange/ExchangeImport.h"
+#include "grids/CMesswertList.h"
+#include "grids/CProbenahmeList.h"
 #include "mainform/CUeberwachungDlg.h"
 #include "mainform/ResourceIds.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +67,47 @@ QByteArray DataSetText(const QMap<QString, QString> &kopf, const QString &appVer
                              .arg(appVersion, attributes);
     return text.toLatin1();
 }
+
+// The elements of the data set.
+QList<xml::Element> Samplings()
+{
+    return DataDocument().selectNodes(QStringLiteral(".//P")).elements();
+}
+QList<xml::Element> ValuesOf(const xml::Element &p)
+{
+    return p.selectNodes(QStringLiteral(".//W")).elements();
+}
+
+// Opens a cell and types into its editor as the user does.
+void TypeIntoCell(CEditListCtrl *grid, int row, int column, const QString &text)
+{
+    QVERIFY(grid->GoToCell(row, column, true));
+    QWidget *editor = grid->GetEditor(column);
+    QVERIFY(editor && editor->isVisible());
+    QLineEdit *field = qobject_cast<QLineEdit *>(editor);
+    if (auto *box = qobject_cast<QComboBox *>(editor))
+        field = box->lineEdit();
+    QVERIFY(field);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+// A message service that looks at the form at the moment a message is shown.
+class WatchingMessages : public IMessageServiceWithDefault
+{
+public:
+    std::function<void(const QString &)> onShow;
+    QStringList texts;
+    MsgAnswer answer = MsgAnswer::No;
+
+    MsgAnswer showWithDefault(const QString &text, MsgButtons buttons, MsgIcon, MsgAnswer) override
+    {
+        texts << text;
+        if (onShow)
+            onShow(text);
+        return buttons == MsgButtons::YesNo ? answer : MsgAnswer::Ok;
+    }
+};
 
 // A form subclass whose help documents open as the test says.
 class HelpForm : public CUeberwachungDlg
@@ -144,6 +190,7 @@ private slots:
     void saveAsRefusals_data();
     void saveAsRefusals();
     void saveAsProposesTheCurrentFile();
+    void saveAsWriteError();
     void saveTemplate();
     void saveToRefusedDirectory();
 
@@ -156,6 +203,18 @@ private slots:
     void checkHeaderFaults();
     void checkWithoutSamplings();
     void checkPasses();
+
+    void gridsFollowTheDataSet();
+    void pendingEditsBeforeCommands_data();
+    void pendingEditsBeforeCommands();
+    void identifierHidesPlantName();
+    void checkOpensTheFaultyCell_data();
+    void checkOpensTheFaultyCell();
+    void unknownParameterAskedAtItsCell_data();
+    void unknownParameterAskedAtItsCell();
+    void clipboardImport();
+    void assessment();
+    void editCheckExportSave();
 
     void importFile();
     void importFailure();
@@ -224,6 +283,7 @@ void TestMainForm::newDataSet()
     auto form = showForm();
     QCOMPARE(form->windowTitle(), ProgramTitle());
     QVERIFY(form->CurrentFile().isEmpty());
+    QCOMPARE(form->focusWidget(), form->control(IDC_UEBERWACHUNGSDATUM)); // the first field
     QCOMPARE(form->comboBox(IDC_OBJEKTART)->currentText(), QStringLiteral("Sonstiges"));
     QCOMPARE(form->comboBox(IDC_ART_DER_UEBERWACHUNG)->currentIndex(), 0);
     QCOMPARE(form->comboBox(IDC_ART_DER_UEBERWACHUNG)->currentText(), QStringLiteral("Behörde"));
@@ -569,6 +629,7 @@ void TestMainForm::openFile()
     QCOMPARE(form->comboBox(IDC_EMPFAENGER)->currentText(), QStringLiteral("Bezirkshauptmannschaft"));
     QCOMPARE(form->edit(IDC_BETREFF)->text(), QStringLiteral("Jahresuntersuchung"));
     QCOMPARE(form->comboBox(IDC_LABOR)->currentText(), QStringLiteral("Hydrolab Wasseranalytik GmbH"));
+    QCOMPARE(form->edit(IDC_BETREIBER)->cursorPosition(), 0); // the beginning of a long text shows
     QCOMPARE(DataDocument().selectNodes(QStringLiteral(".//P")).size(), 2);
 
     // Opening the file this form shows reads it again, without message 213.
@@ -899,6 +960,24 @@ void TestMainForm::saveAsProposesTheCurrentFile()
     QCOMPARE(form->CurrentFile(), path); // cancelled: unchanged
 }
 
+void TestMainForm::saveAsWriteError()
+{
+    ScopedMessageRecorder messages;
+    ScopedFileDialogRecorder dialogs;
+    const QString before = copyFixture(QStringLiteral("plausibility.qd"), QStringLiteral("bisher.qd"));
+    const QString target = m_Dir.filePath(QStringLiteral("fehlt/neu.qd"));
+    auto form = showForm();
+    form->OpenFile(before);
+    dialogs.recorder.answers << RecordingFileDialogService::chosen(target);
+    form->OnCommand(IDC_SPEICHERN_UNTER);
+    // The error's description is shown; the data set keeps its file and title.
+    QCOMPARE(messages.recorder.messages.size(), 1);
+    QCOMPARE(messages.recorder.messages.first().icon, MsgIcon::Error);
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(form->CurrentFile(), before);
+    QCOMPARE(form->windowTitle(), ProgramTitle() + QStringLiteral(" - ") + before);
+}
+
 void TestMainForm::saveTemplate()
 {
     ScopedMessageRecorder messages;
@@ -1091,6 +1170,375 @@ void TestMainForm::checkPasses()
     QTest::keyClick(form->edit(IDC_BETREFF), Qt::Key_F9);
     QCOMPARE(messages.recorder.texts(),
              QStringList{QStringLiteral("Die Plausibilitätsprüfung wurde erfolgreich durchgeführt.")});
+}
+
+// --- the grids in the form ---------------------------------------------------------------------
+
+void TestMainForm::gridsFollowTheDataSet()
+{
+    ScopedMessageRecorder messages;
+    ScopedFileDialogRecorder dialogs;
+    const QString path = copyFixture(QStringLiteral("plausibility.qd"), QStringLiteral("raster.qd"));
+    auto form = showForm();
+    CProbenahmeList *samplings = form->ProbenahmeList();
+    CMesswertList *values = form->MesswertList();
+    QVERIFY(samplings && values);
+    QCOMPARE(form->SamplingsGrid(), samplings);
+    QCOMPARE(form->ValuesGrid(), values);
+    QCOMPARE(samplings->GetRowCount(), 0);
+    QCOMPARE(values->GetRowCount(), 0);
+
+    // Open: one row per sampling, the first selected and its values shown.
+    form->OpenFile(path);
+    QCOMPARE(samplings->GetRowCount(), 2);
+    QCOMPARE(samplings->GetSelectedRow(), 0);
+    QCOMPARE(samplings->GetItemText(1, CProbenahmeList::COL_DATUM), QStringLiteral("02.03.2004"));
+    QCOMPARE(values->GetRowCount(), 2);
+    QCOMPARE(values->GetItemText(1, CMesswertList::COL_MESSWERT), QStringLiteral("250"));
+
+    // The values follow the selection.
+    samplings->SelectRow(1);
+    QCOMPARE(values->GetProbenahmeID(), Samplings().at(1).getAttribute(QStringLiteral("ID")).toInt());
+    QCOMPARE(values->GetItemText(0, CMesswertList::COL_MESSWERT), QStringLiteral("25"));
+    QCOMPARE(values->GetItemText(1, CMesswertList::COL_MESSWERT), QStringLiteral("0,5"));
+    samplings->clearSelection();
+    QCOMPARE(values->GetRowCount(), 0);
+
+    // Import fills the grids from the imported data set.
+    dialogs.recorder.answers << RecordingFileDialogService::chosen(testDataPath(QStringLiteral("exchange_full.mng")));
+    form->OnCommand(IDC_IMPORTIEREN);
+    QCOMPARE(samplings->GetRowCount(), Samplings().size());
+    QVERIFY(samplings->GetRowCount() > 0);
+    QCOMPARE(values->GetRowCount(), ValuesOf(Samplings().first()).size());
+
+    // New empties both.
+    form->OnCommand(IDC_NEU);
+    QCOMPARE(samplings->GetRowCount(), 0);
+    QCOMPARE(values->GetRowCount(), 0);
+    QCOMPARE(messages.recorder.texts(), QStringList());
+}
+
+void TestMainForm::pendingEditsBeforeCommands_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("samplingsCommitted");
+    QTest::addColumn<bool>("valuesCommitted");
+    QTest::newRow("a command") << int(IDC_SPEICHERN) << true << true;
+    QTest::newRow("a key F1 to F9") << 0 << true << true;
+    QTest::newRow("delete a sampling") << int(IDC_PROBENAHME_DELETE) << false << true;
+    QTest::newRow("delete a value") << int(IDC_MESSWERT_DELETE) << true << false;
+    QTest::newRow("find") << int(IDC_MESSWERT_FIND) << true << false;
+}
+
+void TestMainForm::pendingEditsBeforeCommands()
+{
+    QFETCH(int, command);
+    QFETCH(bool, samplingsCommitted);
+    QFETCH(bool, valuesCommitted);
+
+    ScopedMessageRecorder messages;
+    const QString path = copyFixture(QStringLiteral("plausibility.qd"), QStringLiteral("offen.qd"));
+    auto *form = new CommandForm;
+    auto owner = showForm(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    form->OpenFile(path);
+    CProbenahmeList *samplings = form->ProbenahmeList();
+    CMesswertList *values = form->MesswertList();
+
+    // Text in an editor of each grid, not yet committed.
+    TypeIntoCell(samplings, 0, CProbenahmeList::COL_BEMERKUNG, QStringLiteral("Regen"));
+    TypeIntoCell(values, 0, CMesswertList::COL_MESSWERT, QStringLiteral("7.5"));
+    QCOMPARE(Samplings().at(0).getAttribute(QStringLiteral("Bemerkung")), QString());
+    QCOMPARE(ValuesOf(Samplings().at(0)).at(0).getAttribute(QStringLiteral("Messwert")), QStringLiteral("12,5"));
+
+    form->calls.clear();
+    if (command == 0)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    else
+        form->OnCommand(command);
+    QCOMPARE(form->calls.first(), QStringLiteral("pre %1").arg(command));
+    QCOMPARE(Samplings().at(0).getAttribute(QStringLiteral("Bemerkung")),
+             samplingsCommitted ? QStringLiteral("Regen") : QString());
+    QCOMPARE(ValuesOf(Samplings().at(0)).at(0).getAttribute(QStringLiteral("Messwert")),
+             valuesCommitted ? QStringLiteral("7,5") : QStringLiteral("12,5"));
+    // A grid that is not committed keeps its editor open with the typed text.
+    if (!valuesCommitted) {
+        QVERIFY(values->GetEditCtrl(CMesswertList::COL_MESSWERT)->isVisible());
+        QCOMPARE(values->GetEditCtrl(CMesswertList::COL_MESSWERT)->text(), QStringLiteral("7.5"));
+    }
+}
+
+void TestMainForm::identifierHidesPlantName()
+{
+    ScopedMessageRecorder messages;
+    QByteArray text = readAll(testDataPath(QStringLiteral("plausibility.qd")));
+    text.replace("Uebergeordnete_Objektkennzahl=\"6150012300001\"", "Uebergeordnete_Objektkennzahl=\"\"");
+    text.replace("Name_der_Wassergewinnungsanlage=\"\"", "Name_der_Wassergewinnungsanlage=\"Werk A\"");
+    const QString path = writeFile(QStringLiteral("werk.qd"), text);
+    auto form = showForm();
+    form->OpenFile(path);
+    CProbenahmeList *samplings = form->ProbenahmeList();
+    QVERIFY(samplings->IsPlantNameShown());
+    QVERIFY(samplings->GetColumnWidth(CProbenahmeList::COL_PLANT_NAME) > 0);
+    QCOMPARE(samplings->GetItemText(0, CProbenahmeList::COL_PLANT_NAME), QStringLiteral("Werk A"));
+
+    // The first character hides the column and empties the names in every sampling.
+    form->edit(IDC_KENNZAHL)->setFocus();
+    QTest::keyClick(form->edit(IDC_KENNZAHL), Qt::Key_6);
+    QVERIFY(!samplings->IsPlantNameShown());
+    QCOMPARE(samplings->GetColumnWidth(CProbenahmeList::COL_PLANT_NAME), 0);
+    for (const xml::Element &p : Samplings())
+        QCOMPARE(p.getAttribute(QStringLiteral("Name_der_Wassergewinnungsanlage")), QString());
+
+    // Blanks count as empty; deleting the text shows the column again, without the names.
+    QTest::keyClick(form->edit(IDC_KENNZAHL), Qt::Key_Backspace);
+    QTest::keyClick(form->edit(IDC_KENNZAHL), Qt::Key_Space);
+    QVERIFY(samplings->IsPlantNameShown());
+    QVERIFY(samplings->GetColumnWidth(CProbenahmeList::COL_PLANT_NAME) > 0);
+    QCOMPARE(samplings->GetItemText(0, CProbenahmeList::COL_PLANT_NAME), QString());
+}
+
+void TestMainForm::checkOpensTheFaultyCell_data()
+{
+    QTest::addColumn<int>("sampling");
+    QTest::addColumn<int>("value"); // -1: the fault lies in the sampling
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("sampling date") << 1 << -1 << "Probenahme_Datum" << "30.02.2004" << 3
+                                   << FormatMessage(1101, {QStringLiteral("30.02.2004")});
+    QTest::newRow("sampling medium") << 0 << -1 << "Medium" << "XX" << 6 << FormatMessage(1108, {QStringLiteral("XX")});
+    QTest::newRow("value of the second sampling") << 1 << 1 << "Messwert" << "1.5" << 3
+                                                  << FormatMessage(1204, {QStringLiteral("1.5")});
+    QTest::newRow("pretreatment") << 0 << 1 << "Probenvorbehandlung" << "Q" << 4
+                                  << FormatMessage(1208, {QStringLiteral("Q")});
+}
+
+void TestMainForm::checkOpensTheFaultyCell()
+{
+    QFETCH(int, sampling);
+    QFETCH(int, value);
+    QFETCH(QString, attribute);
+    QFETCH(QString, stored);
+    QFETCH(int, column);
+    QFETCH(QString, message);
+
+    const QString path = copyFixture(QStringLiteral("plausibility.qd"), QStringLiteral("fehler.qd"));
+    auto form = showForm();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->OpenFile(path);
+    xml::Element p = Samplings().at(sampling);
+    xml::Element faulty = value < 0 ? p : ValuesOf(p).at(value);
+    faulty.setAttribute(attribute, stored);
+    CProbenahmeList *samplings = form->ProbenahmeList();
+    CMesswertList *values = form->MesswertList();
+
+    // What the form shows when the message appears.
+    WatchingMessages messages;
+    SetMessageService(&messages);
+    CEditListCtrl *grid = nullptr;
+    int row = -1, col = -1;
+    QWidget *focus = nullptr;
+    messages.onShow = [&](const QString &) {
+        grid = value < 0 ? static_cast<CEditListCtrl *>(samplings) : values;
+        row = grid->GetCurRow();
+        col = grid->GetCurCol();
+        focus = QApplication::focusWidget();
+    };
+    QTest::keyClick(form->edit(IDC_BETREFF), Qt::Key_F9);
+    SetMessageService(nullptr);
+
+    QCOMPARE(messages.texts, QStringList{message});
+    QCOMPARE(row, value < 0 ? sampling : value);
+    QCOMPARE(col, column);
+    QCOMPARE(focus, grid->GetEditor(column));
+    QCOMPARE(samplings->GetSelectedRow(), sampling);
+    if (value >= 0)
+        QCOMPARE(values->GetProbenahmeID(), p.getAttribute(QStringLiteral("ID")).toInt());
+}
+
+void TestMainForm::unknownParameterAskedAtItsCell_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("texts");
+    const QString question = FormatMessage(1206, {QStringLiteral("0815")});
+    QTest::newRow("No ends the check") << false << QStringList{question};
+    QTest::newRow("Yes goes on") << true << QStringList{question, FormatMessage(500)};
+}
+
+void TestMainForm::unknownParameterAskedAtItsCell()
+{
+    QFETCH(bool, yes);
+    QFETCH(QStringList, texts);
+
+    const QString path = copyFixture(QStringLiteral("plausibility.qd"), QStringLiteral("unbekannt.qd"));
+    auto form = showForm();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->OpenFile(path);
+    xml::Element w = ValuesOf(Samplings().at(1)).at(1);
+    w.setAttribute(QStringLiteral("Parameter"), QStringLiteral("0815"));
+    CMesswertList *values = form->MesswertList();
+
+    WatchingMessages messages;
+    messages.answer = yes ? MsgAnswer::Yes : MsgAnswer::No;
+    SetMessageService(&messages);
+    QList<QPoint> cells;
+    QList<QWidget *> focus;
+    messages.onShow = [&](const QString &) {
+        cells << QPoint(values->GetCurCol(), values->GetCurRow());
+        focus << QApplication::focusWidget();
+    };
+    form->OnCommand(IDC_PRUEFEN);
+    SetMessageService(nullptr);
+
+    QCOMPARE(messages.texts, texts);
+    // The question comes with the value's Parameter cell open in the second sampling.
+    QCOMPARE(cells.first(), QPoint(CMesswertList::COL_PARAMETER, 1));
+    QCOMPARE(focus.first(), values->GetEditor(CMesswertList::COL_PARAMETER));
+    QCOMPARE(form->ProbenahmeList()->GetSelectedRow(), 1);
+}
+
+void TestMainForm::clipboardImport()
+{
+    ScopedMessageRecorder messages;
+    const QString path = copyFixture(QStringLiteral("plausibility.qd"), QStringLiteral("ablage.qd"));
+    auto form = showForm();
+    form->OpenFile(path);
+    form->ProbenahmeList()->SelectRow(1);
+    QApplication::clipboard()->setText(QStringLiteral("0005\t\t7,1\t\n0010\t<\t450\tF\n"));
+
+    // Cancelled: the values stay.
+    auto found = onNextModalDialog([](QDialog *dlg) { dlg->reject(); });
+    form->OnCommand(IDC_MESSWERT_ADD);
+    QVERIFY(*found);
+    QCOMPARE(ValuesOf(Samplings().at(1)).size(), 2);
+
+    // OK replaces the values of the selected sampling and the grid shows them.
+    found = onNextModalDialog([](QDialog *dlg) { dlg->accept(); });
+    form->OnCommand(IDC_MESSWERT_ADD);
+    QVERIFY(*found);
+    const QList<xml::Element> w = ValuesOf(Samplings().at(1));
+    QCOMPARE(w.size(), 2);
+    QCOMPARE(w.at(0).getAttribute(QStringLiteral("Messwert")), QStringLiteral("7,1"));
+    QCOMPARE(w.at(1).getAttribute(QStringLiteral("Sonderzeichen")), QStringLiteral("<"));
+    CMesswertList *values = form->MesswertList();
+    QCOMPARE(values->GetRowCount(), 2);
+    QCOMPARE(values->GetItemText(0, CMesswertList::COL_MESSWERT), QStringLiteral("7,1"));
+    QVERIFY(!values->GetEditor(values->GetCurCol()) || !values->GetEditor(values->GetCurCol())->isVisible());
+    QCOMPARE(ValuesOf(Samplings().at(0)).size(), 2); // the other sampling keeps its values
+
+    // Without a selected sampling the dialog does not open.
+    form->ProbenahmeList()->clearSelection();
+    found = onNextModalDialog([](QDialog *dlg) { dlg->reject(); });
+    form->OnCommand(IDC_MESSWERT_ADD);
+    QCoreApplication::processEvents(); // the look for a dialog has run
+    QVERIFY(!*found);
+    QCOMPARE(messages.recorder.texts(), QStringList());
+}
+
+void TestMainForm::assessment()
+{
+    ScopedMessageRecorder messages;
+    auto form = showForm();
+    auto found = onNextModalDialog([](QDialog *dlg) {
+        auto *text = dlg->findChild<QPlainTextEdit *>();
+        QVERIFY(text);
+        text->setPlainText(QStringLiteral("Keine Auffälligkeiten.\nGrenzwerte eingehalten."));
+        dlg->accept();
+    });
+    form->OnCommand(IDC_BEURTEILUNG);
+    QVERIFY(*found);
+    const QList<xml::Element> lines =
+        DataDocument().selectNodes(QStringLiteral("*/Beurteilung/Z")).elements();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(1).getAttribute(QStringLiteral("Text")), QStringLiteral("Grenzwerte eingehalten."));
+}
+
+// A day's work: start with a file, edit header and cells, check with a fault, mend it, check,
+// export, save, and open the saved file again.
+void TestMainForm::editCheckExportSave()
+{
+    ScopedMessageRecorder messages;
+    ScopedFileDialogRecorder dialogs;
+    const QString path = copyFixture(QStringLiteral("plausibility.qd"), QStringLiteral("tag.qd"));
+    const QString exported = m_Dir.filePath(QStringLiteral("tag.dpn"));
+    QFile::remove(exported);
+
+    auto *form = new CUeberwachungDlg;
+    form->SetStartFile(path);
+    auto owner = showForm(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QCOMPARE(form->CurrentFile(), path);
+    CProbenahmeList *samplings = form->ProbenahmeList();
+    CMesswertList *values = form->MesswertList();
+
+    // Header field and cells.
+    form->edit(IDC_BETREFF)->setFocus();
+    form->edit(IDC_BETREFF)->selectAll();
+    QTest::keyClicks(form->edit(IDC_BETREFF), QStringLiteral("Quartal 1"));
+    TypeIntoCell(samplings, 1, CProbenahmeList::COL_BEMERKUNG, QStringLiteral("nach Regen"));
+    samplings->SelectRow(1);
+    TypeIntoCell(values, 0, CMesswertList::COL_MESSWERT, QStringLiteral("2x"));
+
+    // F9 finds the bad value and leaves its editor open with the focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    QCOMPARE(messages.recorder.texts(), QStringList{FormatMessage(1204, {QStringLiteral("2x")})});
+    QCOMPARE(QApplication::focusWidget(), values->GetEditor(CMesswertList::COL_MESSWERT));
+    QCOMPARE(values->GetCurRow(), 0);
+
+    // Mended, the check passes.
+    messages.recorder.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2.25"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    QCOMPARE(messages.recorder.texts(), QStringList{FormatMessage(500)});
+
+    // F7 exports; the file reads back with the edits.
+    messages.recorder.clear();
+    dialogs.recorder.answers << RecordingFileDialogService::chosen(exported);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    QCOMPARE(messages.recorder.texts(), QStringList());
+    xml::Document reread;
+    QVERIFY(ExchangeImport::ImportExchangeBytes(reread, readAll(exported)).ok());
+    QCOMPARE(reread.selectSingleNode(QStringLiteral("*/Kopf")).getAttribute(QStringLiteral("Betreff")),
+             QStringLiteral("Quartal 1"));
+    const QList<xml::Element> p = reread.selectNodes(QStringLiteral(".//P")).elements();
+    QCOMPARE(p.size(), 2);
+    QCOMPARE(p.at(1).getAttribute(QStringLiteral("Bemerkung")), QStringLiteral("nach Regen"));
+    QCOMPARE(ValuesOf(p.at(1)).at(0).getAttribute(QStringLiteral("Messwert")), QStringLiteral("2,25"));
+
+    // F4 saves over the file; opened again it holds the same content.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    QCOMPARE(messages.recorder.texts(), QStringList());
+    QCOMPARE(dialogs.recorder.calls.size(), 1);
+    owner.reset();
+    auto again = showForm();
+    again->OpenFile(path);
+    QCOMPARE(again->edit(IDC_BETREFF)->text(), QStringLiteral("Quartal 1"));
+    QCOMPARE(again->ProbenahmeList()->GetItemText(1, CProbenahmeList::COL_BEMERKUNG), QStringLiteral("nach Regen"));
+    again->ProbenahmeList()->SelectRow(1);
+    QCOMPARE(again->MesswertList()->GetItemText(0, CMesswertList::COL_MESSWERT), QStringLiteral("2,25"));
+    QCOMPARE(messages.recorder.texts(), QStringList());
+
+    // The batch tool reads the exported file back as well.
+    const QString qdtool = QStringLiteral(TIVOR_BIN_DIR "/qdtool");
+    if (!QFileInfo::exists(qdtool))
+        QSKIP("qdtool is not built");
+    const QString converted = m_Dir.filePath(QStringLiteral("zurueck.qd"));
+    QFile::remove(converted);
+    QProcess tool;
+    tool.start(qdtool, {QStringLiteral("--keydata"), testDataPath(QStringLiteral("keydata-small.dat")),
+                        QStringLiteral("import"), exported, converted});
+    QVERIFY(tool.waitForFinished(-1));
+    QCOMPARE(tool.exitCode(), 0);
+    xml::Document back;
+    QVERIFY(back.load(converted));
+    const QList<xml::Element> backP = back.selectNodes(QStringLiteral(".//P")).elements();
+    QCOMPARE(backP.size(), 2);
+    QCOMPARE(backP.at(1).getAttribute(QStringLiteral("Bemerkung")), QStringLiteral("nach Regen"));
+    QCOMPARE(ValuesOf(backP.at(1)).at(0).getAttribute(QStringLiteral("Messwert")), QStringLiteral("2,25"));
 }
 
 // --- import and export ----------------------------------------------------------------------------
