@@ -221,6 +221,8 @@ private slots:
     void exportFile();
     void exportRefusals();
     void exportNeedsAPassingCheck();
+    void extensionOfTheChosenType_data();
+    void extensionOfTheChosenType();
 
 private:
     std::unique_ptr<CUeberwachungDlg> showForm(CUeberwachungDlg *form = nullptr);
@@ -1667,6 +1669,29 @@ void TestMainForm::exportNeedsAPassingCheck()
     form->OnCommand(IDC_EXPORTIEREN);
     QCOMPARE(messages.recorder.texts(), QStringList{FormatMessage(1008)});
     QVERIFY(dialogs.recorder.calls.isEmpty());
+}
+
+void TestMainForm::extensionOfTheChosenType_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("first type") << "/d/bericht" << 0 << "/d/bericht.mng";
+    QTest::newRow("second type") << "/d/bericht" << 1 << "/d/bericht.dpn";
+    QTest::newRow("name with an extension keeps it") << "/d/bericht.txt" << 1 << "/d/bericht.txt";
+    QTest::newRow("dot in the directory only") << "/d.x/bericht" << 1 << "/d.x/bericht.dpn";
+    QTest::newRow("no such type") << "/d/bericht" << 5 << "/d/bericht";
+}
+
+void TestMainForm::extensionOfTheChosenType()
+{
+    QFETCH(QString, path);
+    QFETCH(int, type);
+    QFETCH(QString, result);
+    const QString filter = QStringLiteral("Messnetz Grundwasser (*.mng)|*.mng|Deponie (*.dpn)|*.dpn||");
+    QCOMPARE(WithFilterExtension(path, filter, type), result);
+    // All files name no extension of their own.
+    QCOMPARE(WithFilterExtension(path, QStringLiteral("Alle Dateien (*.*)|*.*||"), 0), path);
 }
 
 QTEST_MAIN(TestMainForm)
