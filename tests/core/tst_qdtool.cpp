@@ -7,10 +7,15 @@
 #include "document/ReferenceData.h"
 #include "exchange/ExchangeImport.h"
 #include "exchange/Export.h"
+#include "exchange/ReportTransform.h"
 
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -28,10 +33,16 @@ QString toolPath()
     return QStringLiteral(TIVOR_BIN_DIR "/qdtool");
 }
 
-Run runTool(const QStringList &args, const QString &program = toolPath())
+// `env` replaces the environment when it is not empty; `workDir` is the working directory.
+Run runTool(const QStringList &args, const QString &program = toolPath(),
+            const QProcessEnvironment &env = QProcessEnvironment(), const QString &workDir = QString())
 {
     Run r;
     QProcess p;
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
     p.start(program, args);
     if (!p.waitForStarted(-1))
         return r;
@@ -64,6 +75,87 @@ QStringList expand(QStringList args, const QString &tmp)
     return args;
 }
 
+// The environment of a batch run without a screen: no platform, no display, nothing that
+// prepares the browser engine (the tool has to do that itself).
+QProcessEnvironment headlessEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "QTWEBENGINE_CHROMIUM_FLAGS"})
+        env.remove(QString::fromLatin1(name));
+    // As root the engine's sandbox cannot run; the tool turns it off by itself then.
+    if (::geteuid() == 0)
+        env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    return env;
+}
+
+// Output of a poppler tool; a null string when it could not run.
+QString popplerOutput(const QString &tool, const QStringList &args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit
+        || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct PdfPages
+{
+    int nPages = 0;
+    QList<QSizeF> sizes; // in points, one per page
+};
+
+PdfPages pdfPages(const QString &pdf)
+{
+    PdfPages result;
+    const QString info = popplerOutput(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                                             QRegularExpression::MultilineOption).match(info);
+    if (!pages.hasMatch())
+        return result;
+    result.nPages = pages.captured(1).toInt();
+    const QString sizes = popplerOutput(QStringLiteral("pdfinfo"),
+                                        {"-f", "1", "-l", QString::number(result.nPages), pdf});
+    const QRegularExpression size(QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+                                  QRegularExpression::MultilineOption);
+    for (auto it = size.globalMatch(sizes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        result.sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return result;
+}
+
+// The text of one page of a PDF.
+QString pdfPageText(const QString &pdf, int page)
+{
+    return popplerOutput(QStringLiteral("pdftotext"),
+                         {"-f", QString::number(page), "-l", QString::number(page), "-layout", pdf, "-"});
+}
+
+// The numbers of the samplings whose line "Lfd. Nr. der Probenahmestelle:" is in the text.
+QList<int> samplingNumbers(const QString &text)
+{
+    QList<int> numbers;
+    const QRegularExpression line(QStringLiteral("Lfd\\. Nr\\. der Probenahmestelle:[\\s\\x{00A0}]*(\\d+)"));
+    for (auto it = line.globalMatch(text); it.hasNext();)
+        numbers << it.next().captured(1).toInt();
+    return numbers;
+}
+
+// Texts that only one of the two reports writes.
+QStringList reportMarks(int resource)
+{
+    if (resource == ReportTransform::kReport1)
+        return {QStringLiteral("<th class=\"label\">Kennzahl der Anlage:</th><td>6110/1234/56789</td>"),
+                QStringLiteral("<th colspan=\"2\">Messwert/ Unterschl.</th>"),
+                QStringLiteral("<td>Blei</td><td></td><td>12</td><td>,5</td><td>mg/l</td>"),
+                QStringLiteral("<td>Chlorid</td><td>&lt;</td><td>0</td><td>,003</td>")};
+    return {QStringLiteral("<th class=\"label\">Schnittstellenversion:</th><td class=\"wert\">2.0</td>"),
+            QStringLiteral("<th class=\"label\">Kennzahl der Anlage / Messnetz:</th><td class=\"wert\">6110/1234/56789</td>"),
+            QStringLiteral("Messwert / Unterschl\u00FCssel"),
+            QStringLiteral("<td>Blei [mg/l]</td><td>K\u00F6nigswasseraufschluss</td><td></td><td>12.5</td>")};
+}
+
 } // namespace
 
 class TestQdtool : public QObject
@@ -86,6 +178,13 @@ private slots:
     void exportWritesTheExchangeText();
     void exportFailures_data();
     void exportFailures();
+    void reportHtml_data();
+    void reportHtml();
+    void reportReadsAsPrintMode();
+    void reportPdf_data();
+    void reportPdf();
+    void reportFailures_data();
+    void reportFailures();
 
 private:
     CReferenceData m_Ref;
@@ -113,6 +212,22 @@ void TestQdtool::usage_data()
     QTest::newRow("option after the command") << QStringList{"check", "--keydata", "{kd}"};
     QTest::newRow("accept option with import")
         << QStringList{"--accept-unknown-parameters", "import", "{data}/exchange_full.mng", "{tmp}/x.qd"};
+    QTest::newRow("report with one file") << QStringList{"report", "{data}/report_small.qd"};
+    QTest::newRow("report with three files")
+        << QStringList{"report", "{data}/report_small.qd", "{tmp}/a.html", "{tmp}/b.html"};
+    QTest::newRow("report: unknown form")
+        << QStringList{"report", "--form", "3", "{data}/report_small.qd", "{tmp}/x.html"};
+    QTest::newRow("report: unknown form, PDF")
+        << QStringList{"report", "--form=144", "{data}/report_small.qd", "{tmp}/x.pdf"};
+    QTest::newRow("report: form without number")
+        << QStringList{"report", "{data}/report_small.qd", "{tmp}/x.html", "--form"};
+    QTest::newRow("report: empty form") << QStringList{"report", "--form=", "{data}/report_small.qd", "{tmp}/x.html"};
+    QTest::newRow("report: unknown option") << QStringList{"report", "--seiten", "{data}/report_small.qd", "{tmp}/x.html"};
+    QTest::newRow("report: accept option")
+        << QStringList{"--accept-unknown-parameters", "report", "{data}/report_small.qd", "{tmp}/x.html"};
+    QTest::newRow("report: target is the data set") << QStringList{"report", "{tmp}/a.qd", "{tmp}/a.qd"};
+    QTest::newRow("page breaks with check") << QStringList{"--page-breaks", "check", "{data}/report_small.qd"};
+    QTest::newRow("form after check") << QStringList{"check", "--form", "2", "{data}/report_small.qd"};
 }
 
 void TestQdtool::usage()
@@ -136,6 +251,7 @@ void TestQdtool::help()
         QVERIFY(text.contains(QStringLiteral("qdtool [--keydata DATEI] [--accept-unknown-parameters] check DATEI...")));
         QVERIFY(text.contains(QStringLiteral("qdtool [--keydata DATEI] import AUSTAUSCHDATEI AUSGABE.qd")));
         QVERIFY(text.contains(QStringLiteral("qdtool [--keydata DATEI] [--accept-unknown-parameters] export DATEI.qd AUSGABE")));
+        QVERIFY(text.contains(QStringLiteral("qdtool [--keydata DATEI] report [--form 1|2] [--page-breaks] DATEI.qd AUSGABE")));
         QVERIFY(text.contains(QStringLiteral("Exit-Status")));
     }
 }
@@ -442,6 +558,198 @@ void TestQdtool::exportFailures()
     QCOMPARE(readAll(copy), before);
     QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList{"kopie.qd"});
+}
+
+// The HTML of both reports: the bytes the style sheet writes for the data set read as print
+// mode reads it, with the file name as given and the page-break paragraph before every
+// sampling but the first when asked for.
+void TestQdtool::reportHtml_data()
+{
+    QTest::addColumn<QStringList>("before"); // options before the command
+    QTest::addColumn<QStringList>("after");  // options after it
+    QTest::addColumn<int>("resource");
+    QTest::addColumn<bool>("pageBreaks");
+
+    const int r1 = ReportTransform::kReport1;
+    const int r2 = ReportTransform::kReportSchnittstelle;
+    QTest::newRow("default: report 1") << QStringList{} << QStringList{} << r1 << false;
+    QTest::newRow("form 1, page breaks") << QStringList{} << QStringList{"--form", "1", "--page-breaks"} << r1 << true;
+    QTest::newRow("form 2") << QStringList{} << QStringList{"--form", "2"} << r2 << false;
+    QTest::newRow("form=2, page breaks before the command")
+        << QStringList{"--page-breaks"} << QStringList{"--form=2"} << r2 << true;
+}
+
+void TestQdtool::reportHtml()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(int, resource);
+    QFETCH(bool, pageBreaks);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString source = testDataPath("report_small.qd");
+    const QString out = tmp.filePath("bericht.html");
+    const Run r = runTool(QStringList{"--keydata", smallKeyData()} + before + QStringList{"report"} + after
+                          + QStringList{source, out});
+    QCOMPARE(r.out, QStringList{});
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QCOMPARE(r.nExit, 0);
+
+    const QString html = QString::fromUtf8(readAll(out));
+    for (const QString &mark : reportMarks(resource))
+        QVERIFY2(html.contains(mark), qPrintable(mark));
+    const int other = resource == ReportTransform::kReport1 ? ReportTransform::kReportSchnittstelle
+                                                            : ReportTransform::kReport1;
+    for (const QString &mark : reportMarks(other))
+        QVERIFY2(!html.contains(mark), qPrintable(mark));
+    QVERIFY(html.contains(QStringLiteral("Anlagen\u00FCberwachung - Analysenergebnisse")));
+    QVERIFY(html.contains(QStringLiteral("<b>Datei:\u00A0</b>") + source));
+
+    // Before each sampling's line its paragraph: a page break from the second sampling on.
+    const QStringList parts = html.split(QStringLiteral("Lfd. Nr. der Probenahmestelle:"));
+    QCOMPARE(parts.size(), 4);
+    for (int n = 1; n <= 3; ++n) {
+        const QString &part = parts.at(n - 1);
+        const int p = part.lastIndexOf(QStringLiteral("<p"));
+        QVERIFY(p >= 0);
+        const QString paragraph = part.mid(p, part.indexOf(QStringLiteral("</p>"), p) + 4 - p);
+        const QString expected = pageBreaks && n > 1 ? QStringLiteral("<p style=\"page-break-before:always\"></p>")
+                                                     : QStringLiteral("<p></p>");
+        QCOMPARE(paragraph, expected);
+    }
+    QCOMPARE(html.count(QStringLiteral("page-break-before")), pageBreaks ? 2 : 0);
+
+    // The whole file is what the report transform writes in this process.
+    xml::Document doc;
+    QVERIFY(ExchangeDocument::ReadFile(doc, source).ok());
+    ExchangeDocument::NormalizeCodes(doc);
+    QCOMPARE(readAll(out), ReportTransform::RenderReportBytes(resource, doc, m_Ref, source, pageBreaks));
+}
+
+// The data set is read as print mode reads it: codes written as "code: text" are cut to the
+// code, so the reports find their texts; a data set of an older version is not refused. The
+// "Datei:" line carries the name as it was given, also a relative one.
+void TestQdtool::reportReadsAsPrintMode()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    xml::Document doc;
+    QVERIFY(doc.load(testDataPath("report_small.qd")));
+    doc.selectSingleNode("*/P[1]").setAttribute("Medium", "QW: Quellwasser (falsch)");
+    doc.selectSingleNode("*/Kopf").setAttribute("Labor", "101: irgendein Labor");
+    doc.documentElement().setAttribute("AppVersion", "1.0");
+    doc.save(tmp.filePath("daten.qd"));
+
+    const Run r = runTool({"--keydata", smallKeyData(), "report", "daten.qd", "aus.htm"}, toolPath(),
+                          QProcessEnvironment(), tmp.path());
+    QCOMPARE(r.out, QStringList{});
+    QCOMPARE(r.nExit, 0);
+    const QString html = QString::fromUtf8(readAll(tmp.filePath("aus.htm")));
+    QVERIFY(html.contains(QStringLiteral("<b>Datei:\u00A0</b>daten.qd</div>")));
+    QVERIFY(html.contains(QStringLiteral("<td>Stichprobe</td><th>Medium:</th><td>Quellwasser</td>")));
+    QVERIFY(html.contains(QStringLiteral("<th class=\"label\">Laborname:</th><td colspan=\"3\">"
+                                         "Landeslabor f\u00FCr Umwelt- und Wasseranalytik</td>")));
+    QVERIFY(!html.contains(QStringLiteral("falsch")));
+}
+
+// A PDF, printed by the browser engine on A4 in a run without screen or prepared environment.
+// The data set has three samplings: with page breaks each has a page of its own, without them
+// they share fewer pages.
+void TestQdtool::reportPdf_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("label"); // a label only this report prints
+
+    QTest::newRow("report 1") << "1" << "bericht.pdf" << "Anzahl Probenahmestellen:";
+    QTest::newRow("report 2, upper-case extension") << "2" << "bericht.PDF" << "Schnittstellenversion:";
+}
+
+void TestQdtool::reportPdf()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, target);
+    QFETCH(QString, label);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdfinfo and pdftotext (poppler-utils) are needed to read the PDF files.");
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    int pages[2] = {0, 0};
+    for (const bool pageBreaks : {false, true}) {
+        const QString out = tmp.filePath(QString::number(pageBreaks) + target);
+        QStringList args{"--keydata", smallKeyData(), "report", "--form", form};
+        if (pageBreaks)
+            args << "--page-breaks";
+        args << testDataPath("report_small.qd") << out;
+        const Run r = runTool(args, toolPath(), headlessEnvironment());
+        QCOMPARE(r.out, QStringList{});
+        QVERIFY2(r.nExit == 0, qPrintable(r.err));
+        QVERIFY(readAll(out).startsWith("%PDF-"));
+
+        const PdfPages pdf = pdfPages(out);
+        QVERIFY(pdf.nPages >= 1);
+        QCOMPARE(pdf.sizes.size(), pdf.nPages);
+        for (const QSizeF &size : pdf.sizes) {
+            // A4 portrait: 210 mm x 297 mm.
+            QVERIFY2(qAbs(size.width() - 595.28) < 1.0 && qAbs(size.height() - 841.89) < 1.0,
+                     qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        }
+        pages[pageBreaks] = pdf.nPages;
+
+        QString all;
+        for (int page = 1; page <= pdf.nPages; ++page) {
+            const QString text = pdfPageText(out, page);
+            all += text;
+            if (pageBreaks)
+                QCOMPARE(samplingNumbers(text), QList<int>{page});
+        }
+        QVERIFY(all.contains(QStringLiteral("Anlagen\u00FCberwachung - Analysenergebnisse")));
+        QVERIFY(all.contains(label));
+        QVERIFY(all.contains(QStringLiteral("Sickerwasserschacht S1")));
+        QCOMPARE(samplingNumbers(all), (QList<int>{1, 2, 3}));
+    }
+    QCOMPARE(pages[1], 3);
+    QVERIFY2(pages[0] < pages[1], qPrintable(QStringLiteral("%1 pages without page breaks").arg(pages[0])));
+}
+
+// Data sets that cannot be read and outputs that cannot be written: one line, exit status 2,
+// no output file.
+void TestQdtool::reportFailures_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("expected"); // the start of the one line printed
+
+    const QString missing = QStringLiteral("224: Fehler beim Laden der Datei \"{tmp}/fehlt.qd\".");
+    const QString notDataSet = QStringLiteral("202: Das Dateiformat ist ung\u00FCltig.");
+    QTest::newRow("missing file") << "{tmp}/fehlt.qd" << "{tmp}/aus.html" << missing;
+    QTest::newRow("missing file, PDF") << "{tmp}/fehlt.qd" << "{tmp}/aus.pdf" << missing;
+    QTest::newRow("wrong root") << "{kd}" << "{tmp}/aus.html" << notDataSet;
+    QTest::newRow("wrong root, PDF") << "{kd}" << "{tmp}/aus.pdf" << notDataSet;
+    QTest::newRow("output folder missing") << "{data}/report_small.qd" << "{tmp}/fehlt/aus.html"
+        << "Fehler: {tmp}/fehlt/aus.html: ";
+    QTest::newRow("output folder missing, PDF") << "{data}/report_small.qd" << "{tmp}/fehlt/aus.pdf"
+        << "Fehler: {tmp}/fehlt/aus.pdf: ";
+}
+
+void TestQdtool::reportFailures()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, expected);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QStringList args = expand({"--keydata", "{kd}", "report", source, target}, tmp.path());
+    const Run r = runTool(args, toolPath(), headlessEnvironment());
+    QCOMPARE(r.nExit, 2);
+    QCOMPARE(r.out.size(), 1);
+    const QString want = expand({expected}, tmp.path()).at(0);
+    QVERIFY2(r.out.at(0).startsWith(want), qPrintable(r.out.at(0)));
+    QVERIFY(QDir(tmp.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestQdtool)
