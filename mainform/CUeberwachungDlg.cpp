@@ -1,5 +1,7 @@
 #include "mainform/CUeberwachungDlg.h"
 
+#include "report/CAnsichtDruckenDlg.h"
+
 #include "app/Platform.h"
 #include "app/RunningCopies.h"
 #include "dialogs/CBeurteilungDlg.h"
@@ -1180,4 +1182,12 @@ void CUeberwachungDlg::OnValueClipboardImport()
         return;
     values->LoadValues(int(samplings->GetItemData(row)), true);
     values->HideEditor();
+}
+
+// "Ansicht/Drucken (F8)": the report dialog for the data set being edited, with its file name
+// ("" for a data set that was never saved). The header and the grids were written into the
+// document by the command pre-processing.
+void CUeberwachungDlg::OnViewPrint()
+{
+    CAnsichtDruckenDlg::ViewPrint(m_sCurrentFile, this);
 }

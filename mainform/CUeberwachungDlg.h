@@ -162,7 +162,7 @@ protected:
     virtual void OnImport();
     virtual void OnExport();
     // "Ansicht/Drucken": the view/print dialog. Not wired yet.
-    virtual void OnViewPrint() {}
+    virtual void OnViewPrint();
     virtual void OnCheck();
     virtual void OnAssessment();
     // Buttons of the samplings grid; not wired yet.
