@@ -6,6 +6,9 @@
 #include "report/CAnsichtDruckenDlg.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <unistd.h>
 
@@ -19,6 +22,13 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication app(argc, argv);
+    // The user interface is German: Qt's own dialogs (file dialogs, print dialogs, message box
+    // buttons) follow it when the German Qt translations are installed.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
     QGuiApplication::setDesktopFileName(QStringLiteral(TIVOR_EXE_NAME));
     InstallMessageBoxService();
 
