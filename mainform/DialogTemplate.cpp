@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -75,6 +77,47 @@ QStringList fontStandIns(const QString &face)
     }
     return {};
 }
+
+// A static text of a template. Template rectangles were sized for the classic dialog face;
+// a stand-in face can be a little wider, and word wrapping would then push the last word of a
+// one-line label (often the " *" of a mandatory field) onto a line that is cut off. Labels of
+// one line, and labels whose lines are broken by "\n" as written, therefore draw their lines
+// unwrapped, with the font made up to a fifth smaller where a line would not fit.
+class CTemplateLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QRect r = contentsRect();
+        const QStringList lines = text().split(QLatin1Char('\n'));
+        QFont f = font();
+        // A longer one-line text in a taller rectangle is meant to wrap and keeps wrapping.
+        if (lines.size() == 1 && QFontMetrics(f).lineSpacing() * 2 <= r.height()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        auto widest = [&lines](const QFont &font) {
+            const QFontMetricsF fm(font);
+            qreal w = 0;
+            for (const QString &line : lines)
+                w = qMax(w, fm.horizontalAdvance(line));
+            return w;
+        };
+        const qreal original = f.pointSizeF() > 0 ? f.pointSizeF() : 8.0;
+        qreal size = original;
+        while (widest(f) > r.width() - 1 && size > original * 0.8) {
+            size -= 0.25;
+            f.setPointSizeF(size);
+        }
+        QPainter p(this);
+        p.setFont(f);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        p.drawText(r, int(alignment()), text());
+    }
+};
 
 } // namespace
 
@@ -341,7 +384,7 @@ QWidget *CTemplateDialog::createControl(const DialogControlTemplate &row, QButto
         radioGroup = nullptr;
 
     if (k == QLatin1String("ltext") || k == QLatin1String("rtext") || k == QLatin1String("ctext")) {
-        auto *l = new QLabel(this);
+        auto *l = new CTemplateLabel(this);
         l->setTextFormat(Qt::PlainText);
         l->setText(row.sText);
         l->setWordWrap(true);
