@@ -1,4 +1,5 @@
 #include "dialogs/CBeurteilungDlg.h"
+#include "document/TextRules.h"
 
 #include "document/Messages.h"
 #include "document/xml/Xml.h"
@@ -11,17 +12,9 @@
 
 using namespace ids;
 
-namespace {
+using namespace TextRules;
 
-// The first `n` characters, without leaving half of a surrogate pair at the end.
-QString CutTo(const QString &line, int n)
-{
-    if (line.size() <= n)
-        return line;
-    if (n > 0 && line.at(n - 1).isHighSurrogate())
-        --n;
-    return line.left(n);
-}
+namespace {
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "dialogs/CUnterschluesselDlg.h"
+#include "document/TextRules.h"
 
 #include "document/Messages.h"
 #include "document/SubKeyCatalogue.h"
@@ -12,6 +13,8 @@
 #include <QSignalBlocker>
 
 #include <climits>
+
+using namespace TextRules;
 
 namespace {
 
@@ -31,35 +34,6 @@ constexpr int kMaxEditLength = 32767;
 const QString kAttrText = QStringLiteral("Text");
 const QString kAttrCode = QStringLiteral("Code");
 const QString kAttrPos = QStringLiteral("Pos");
-
-bool IsCSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r';
-}
-
-// A number read as atoi reads it: leading white space, an optional sign, the digits up to the
-// first other character; no digits give 0. Saturates instead of overflowing.
-int ReadDecimal(const QString &text)
-{
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n && IsCSpace(text.at(i)))
-        ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    long long magnitude = 0;
-    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-    for (; i < n && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9'; ++i) {
-        magnitude = magnitude * 10 + (text.at(i).unicode() - u'0');
-        if (magnitude > limit)
-            magnitude = limit;
-    }
-    return negative ? static_cast<int>(-magnitude) : static_cast<int>(magnitude);
-}
 
 // The character an option row puts at its position: the first character of its Code, or '0'
 // when the row is missing or its Code is empty.

@@ -7,11 +7,14 @@
 // (blank, \t, \n, \v, \f, \r and 0-9), never other Unicode spaces or digits.
 
 #include "document/FieldFormats.h"
+#include "document/TextRules.h"
 
 #include "document/Messages.h"
 
 #include <climits>
 #include <utility>
+
+using namespace TextRules;
 
 namespace {
 
@@ -20,31 +23,6 @@ constexpr int kMsgObjektart = 1010;
 constexpr int kMsgTK25 = 1011;
 constexpr int kMsgLfdNummer = 1012;
 constexpr int kMsgKennzahlFormat = 1013;
-
-bool IsCSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r';
-}
-
-bool IsDecimalDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
-
-// Removes C-locale white space at both ends.
-QString TrimWhiteSpace(const QString &text)
-{
-    int begin = 0;
-    int end = int(text.size());
-    while (begin < end && IsCSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && IsCSpace(text.at(end - 1)))
-        --end;
-    if (begin == 0 && end == text.size())
-        return text;
-    return text.mid(begin, end - begin);
-}
 
 // Reads one integer like sscanf's "%d" starting at `pos`: white space, an optional sign, at
 // least one decimal digit. On success `pos` stands behind the last digit. Values beyond the
@@ -200,7 +178,7 @@ int CompareDates(const QString &a, const QString &b)
 
 bool ValidateTime(QString &text)
 {
-    text = TrimWhiteSpace(text);
+    text = Trim(text);
     if (text.isEmpty())
         return true;
     int v[2];
@@ -236,7 +214,7 @@ bool FormatKennzahl(QString &text)
 
 bool NormalizeParameterNumber(QString &text)
 {
-    text = TrimWhiteSpace(text);
+    text = Trim(text);
     if (text.isEmpty())
         return true;
     for (QChar c : std::as_const(text)) {

@@ -4,6 +4,7 @@
 // through hash sets, so that its cost grows linearly with the data set.
 
 #include "document/PlausibilityCheck.h"
+#include "document/TextRules.h"
 
 #include "document/FieldFormats.h"
 #include "document/ReferenceData.h"
@@ -16,6 +17,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+using namespace TextRules;
 
 namespace {
 
@@ -78,31 +81,6 @@ const QString kListVorbehandlung = QStringLiteral("Probenvorbehandlung");
 
 const QString kSignNotObserved = QStringLiteral("B");
 
-// White space as the C locale knows it (the fields are 8-bit texts).
-bool IsCSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r';
-}
-
-QString TrimRight(const QString &s)
-{
-    int end = int(s.size());
-    while (end > 0 && IsCSpace(s.at(end - 1)))
-        --end;
-    return end == s.size() ? s : s.left(end);
-}
-
-QString Trim(const QString &s)
-{
-    int begin = 0;
-    int end = int(s.size());
-    while (begin < end && IsCSpace(s.at(begin)))
-        ++begin;
-    while (end > begin && IsCSpace(s.at(end - 1)))
-        --end;
-    return (begin == 0 && end == s.size()) ? s : s.mid(begin, end - begin);
-}
 
 CheckResult HeaderFault(int control, const Outcome &o)
 {

@@ -10,6 +10,7 @@
 // reference document directly calls InvalidateSubKeyIndex.
 
 #include "document/SubKeyCatalogue.h"
+#include "document/TextRules.h"
 
 #include "document/Documents.h"
 #include "document/ReferenceData.h"
@@ -18,6 +19,8 @@
 #include <QPair>
 
 #include <climits>
+
+using namespace TextRules;
 
 namespace {
 
@@ -52,35 +55,6 @@ QHash<const CReferenceData *, CatalogueIndex> &Cache()
 {
     static auto *cache = new QHash<const CReferenceData *, CatalogueIndex>;
     return *cache;
-}
-
-bool IsCSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r';
-}
-
-// Reads a decimal number as atoi does: leading white space, an optional sign, the digits up to
-// the first other character; no digits give 0. Saturates instead of overflowing.
-int ReadDecimal(const QString &text)
-{
-    int i = 0;
-    const int n = int(text.size());
-    while (i < n && IsCSpace(text.at(i)))
-        ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    long long magnitude = 0;
-    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-    for (; i < n && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9'; ++i) {
-        magnitude = magnitude * 10 + (text.at(i).unicode() - u'0');
-        if (magnitude > limit)
-            magnitude = limit;
-    }
-    return negative ? static_cast<int>(-magnitude) : static_cast<int>(magnitude);
 }
 
 // The `Unterschluessel` lists of the reference root, in document order.

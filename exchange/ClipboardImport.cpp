@@ -1,29 +1,14 @@
 #include "exchange/ClipboardImport.h"
+#include "document/TextRules.h"
 
 #include "document/Documents.h"
 #include "document/FieldFormats.h"
 
 namespace ClipboardImport {
 
+using namespace TextRules;
+
 namespace {
-
-bool IsCSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r';
-}
-
-// White space of the C locale removed at both ends.
-QString Trim(const QString &text)
-{
-    int begin = 0;
-    int end = int(text.size());
-    while (begin < end && IsCSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && IsCSpace(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool OnlyTabsAndBlanks(const QString &line)
 {
@@ -31,16 +16,6 @@ bool OnlyTabsAndBlanks(const QString &line)
         if (c != u'\t' && c != u' ')
             return false;
     return true;
-}
-
-// The first `n` characters, without leaving half of a surrogate pair at the end.
-QString CutTo(const QString &line, int n)
-{
-    if (line.size() <= n)
-        return line;
-    if (n > 0 && line.at(n - 1).isHighSurrogate())
-        --n;
-    return line.left(n);
 }
 
 } // namespace

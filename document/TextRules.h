@@ -1,0 +1,80 @@
+#pragma once
+// Small text rules shared by the readers of fields, codes and catalogues. The fields are
+// 8-bit texts, so "white space" and "digit" mean what the C locale means by them.
+
+#include <QString>
+
+#include <climits>
+
+namespace TextRules {
+
+// Blank, tab, line feed, vertical tab, form feed, carriage return.
+inline bool IsCSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r';
+}
+
+// 0 to 9 only (no other scripts' digits).
+inline bool IsDecimalDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// C-locale white space removed at both ends.
+inline QString Trim(const QString &text)
+{
+    int begin = 0;
+    int end = int(text.size());
+    while (begin < end && IsCSpace(text.at(begin)))
+        ++begin;
+    while (end > begin && IsCSpace(text.at(end - 1)))
+        --end;
+    if (begin == 0 && end == text.size())
+        return text;
+    return text.mid(begin, end - begin);
+}
+
+// C-locale white space removed at the end.
+inline QString TrimRight(const QString &text)
+{
+    int end = int(text.size());
+    while (end > 0 && IsCSpace(text.at(end - 1)))
+        --end;
+    return end == text.size() ? text : text.left(end);
+}
+
+// A number read as atoi reads it: leading white space, an optional sign, the digits up to the
+// first other character; no digits give 0. Saturates instead of overflowing.
+inline int ReadDecimal(const QString &text)
+{
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n && IsCSpace(text.at(i)))
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    long long magnitude = 0;
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    for (; i < n && IsDecimalDigit(text.at(i)); ++i) {
+        magnitude = magnitude * 10 + (text.at(i).unicode() - u'0');
+        if (magnitude > limit)
+            magnitude = limit;
+    }
+    return negative ? static_cast<int>(-magnitude) : static_cast<int>(magnitude);
+}
+
+// The first `n` characters, without leaving half of a surrogate pair at the end.
+inline QString CutTo(const QString &text, int n)
+{
+    if (text.size() <= n)
+        return text;
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
+} // namespace TextRules
