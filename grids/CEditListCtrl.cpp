@@ -765,6 +765,60 @@ void CEditListCtrl::DeleteCurrentRow()
 }
 
 // =========================================================================================
+// moving rows
+// =========================================================================================
+
+void CEditListCtrl::MoveSelectedRow(bool bUp, const std::function<bool(int, int)> &moveElement)
+{
+    const int nRow = GetSelectedRow();
+    const int nCount = GetRowCount();
+    if (bUp) {
+        if (nRow <= 0 || nRow >= nCount || (nRow == nCount - 1 && IsRowEmpty(nRow)))
+            return;
+    } else if (nRow < 0 || nRow >= nCount - 1) {
+        return;
+    }
+
+    const quint32 nData = GetItemData(nRow);
+    CommitAndDropEmptyRow(false);
+    // Committing dropped the row (it was empty): there is nothing left to move.
+    if (nRow >= GetRowCount() || GetItemData(nRow) != nData)
+        return;
+    const int nOther = bUp ? nRow - 1 : nRow + 1;
+    if (nOther < 0 || nOther >= GetRowCount())
+        return;
+
+    // The backing store first; a row whose element is missing moves nowhere.
+    const bool bMoved = bUp ? moveElement(nRow, nOther) : moveElement(nOther, nRow);
+    if (!bMoved)
+        return;
+
+    // The running numbers stay where they are; everything else changes places.
+    ExchangeRows(nRow, nOther);
+    SelectRow(nOther);
+    if (bUp)
+        RowUp();
+    else
+        RowDown();
+}
+
+void CEditListCtrl::ExchangeRows(int nRowA, int nRowB)
+{
+    const int nCount = GetRowCount();
+    if (nRowA < 0 || nRowA >= nCount || nRowB < 0 || nRowB >= nCount || nRowA == nRowB)
+        return;
+    for (int c = 1; c < GetColumnCount(); ++c) {
+        const QString strA = GetItemText(nRowA, c);
+        const QString strB = GetItemText(nRowB, c);
+        SetItemText(nRowA, c, strB);
+        SetItemText(nRowB, c, strA);
+    }
+    const quint32 nDataA = GetItemData(nRowA);
+    SetItemData(nRowA, GetItemData(nRowB));
+    SetItemData(nRowB, nDataA);
+}
+
+// =========================================================================================
 // keyboard
 // =========================================================================================
 

@@ -23,6 +23,7 @@
 
 #include <QTableWidget>
 
+#include <functional>
 #include <map>
 
 class QComboBox;
@@ -164,6 +165,20 @@ protected:
     // Header notification: the user starts dragging the border of column nCol. Returning
     // true refuses the drag. Base: false.
     virtual bool OnHeaderBeginTrack(int nCol);
+
+    // --- moving rows (the Up and Down commands of the derived grids) ---------------------
+    // Moves the selected row one place up (bUp) or down. Nothing happens without a selected
+    // row, for Up on row 0 or on an empty last row, and for Down on the last row. Otherwise
+    // the pending edit is committed (an empty current row is dropped; when that was the row
+    // to move, nothing more happens), then moveElement(nMoved, nBefore) is asked to put the
+    // backing element of row nMoved immediately before that of row nBefore (for Up the
+    // selected row before the one above it, for Down the row below before the selected
+    // one). Only when it reports success do the two rows exchange their texts (all columns
+    // but the running number) and item data; then the row that now holds the moved entry
+    // is selected and the caret follows it (RowUp or RowDown).
+    void MoveSelectedRow(bool bUp, const std::function<bool(int nMoved, int nBefore)> &moveElement);
+    // Exchanges the texts of two rows in every column except column 0, and their item data.
+    void ExchangeRows(int nRowA, int nRowB);
 
     // The keyboard table. Returns true when the key is consumed, false when it is passed on.
     bool PreTranslateKey(QKeyEvent *pEvent);

@@ -4,6 +4,9 @@
 #include "document/FieldFormats.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
+#include "document/SubKeyCatalogue.h"
+#include "dialogs/CParameterSucheDlg.h"
+#include "dialogs/CUnterschluesselDlg.h"
 #include "grids/GridElements.h"
 #include "mainform/WaitCursor.h"
 
@@ -330,4 +333,81 @@ bool CMesswertList::IsRowEmpty(int nRow) const
         if (!GetItemText(nRow, c).isEmpty())
             return false;
     return true;
+}
+
+// =========================================================================================
+// row commands
+// =========================================================================================
+
+// The W element of row nMoved goes immediately before the W element of row nBefore, inside the
+// shown P.
+bool CMesswertList::MoveElementBefore(int nMoved, int nBefore)
+{
+    return GridElements::MoveChildBefore(SamplingElement(), QStringLiteral("W"), GetItemData(nMoved),
+                                         GetItemData(nBefore));
+}
+
+void CMesswertList::MoveRowUp()
+{
+    MoveSelectedRow(true, [this](int nMoved, int nBefore) { return MoveElementBefore(nMoved, nBefore); });
+}
+
+void CMesswertList::MoveRowDown()
+{
+    MoveSelectedRow(false, [this](int nMoved, int nBefore) { return MoveElementBefore(nMoved, nBefore); });
+}
+
+QString CMesswertList::ParameterCode(const QString &strCellText)
+{
+    const int nSeparator = strCellText.indexOf(QStringLiteral(": "));
+    return nSeparator < 0 ? strCellText : strCellText.left(nSeparator);
+}
+
+void CMesswertList::FindForCurrentCell()
+{
+    if (m_nCurRow < 0 || m_nCurRow >= GetRowCount())
+        return;
+    if (m_nCurCol == COL_PARAMETER)
+        FindParameter();
+    else if (m_nCurCol == COL_MESSWERT)
+        FindSubKey();
+}
+
+void CMesswertList::FindParameter()
+{
+    QString strCode;
+    if (!CParameterSucheDlg::FindParameter(&strCode, this))
+        return;
+    QComboBox *pCombo = GetComboCtrl(COL_PARAMETER);
+    if (!pCombo)
+        return;
+    // The editor opens with the cell's text; the entry of the chosen parameter replaces it.
+    // It is written into the document when the user leaves the cell.
+    GoToCell(m_nCurRow, COL_PARAMETER, true);
+    for (int i = 0; i < pCombo->count(); ++i) {
+        if (pCombo->itemText(i).startsWith(strCode, Qt::CaseInsensitive)) {
+            pCombo->setCurrentIndex(i);
+            if (pCombo->isEditable())
+                pCombo->lineEdit()->selectAll();
+            break;
+        }
+    }
+}
+
+void CMesswertList::FindSubKey()
+{
+    const QString strParameterText = GetItemText(m_nCurRow, COL_PARAMETER);
+    const QString strCode = ParameterCode(strParameterText);
+    if (!HasSubKeys(strCode))
+        return;
+    QLineEdit *pEdit = GetEditCtrl(COL_MESSWERT);
+    if (!pEdit)
+        return;
+    QString strSubKey = pEdit->text();
+    if (!CUnterschluesselDlg::EditSubKey(strCode, strParameterText, &strSubKey, this))
+        return;
+    // Written into the document when the user leaves the cell.
+    GoToCell(m_nCurRow, COL_MESSWERT, true);
+    pEdit->setText(strSubKey);
+    pEdit->selectAll();
 }

@@ -71,7 +71,32 @@ public:
     // null when there is none (also for a row outside the grid).
     xml::Element ElementOfRow(int nRow) const;
 
+    // --- row commands ----------------------------------------------------------------------
+    // Move the selected value one place up or down: its W element changes places with the
+    // neighbour's inside the shown P, and the two rows exchange their contents while the
+    // running numbers stay; the caret follows the moved row. Nothing happens at the top (Up),
+    // at the bottom (Down), on an empty last row (Up) or when either element is missing.
+    // Errors of the XML services travel on to the caller. DeleteCurrentRow is the base's.
+    void MoveRowUp();
+    void MoveRowDown();
+    // The search that fits the current cell (only when the current row lies in the grid):
+    // - Parameter column: the parameter search; on OK the Parameter cell is opened and its
+    //   list editor selects the first entry that begins with the chosen code.
+    // - Messwert column, when the row's parameter has sub-keys: the sub-key dialog with the
+    //   parameter's code, the Parameter cell's text and the Messwert editor's text; on OK the
+    //   Messwert cell is opened and its editor receives the accepted sub-key.
+    // Either choice is stored when the user leaves the cell. Any other column, or a parameter
+    // without sub-keys: nothing happens.
+    void FindForCurrentCell();
+
+    // The code of a Parameter cell text: the part before ": ", or the whole text without one.
+    static QString ParameterCode(const QString &strCellText);
+
 private:
+    bool MoveElementBefore(int nMoved, int nBefore);
+    void FindParameter();
+    void FindSubKey();
+
     QString ChosenEntryText(int nCol, int nComboIndex, QString *pstrCode) const;
 
     int m_nProbenahmeID = 0;

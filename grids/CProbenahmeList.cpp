@@ -392,3 +392,24 @@ bool CProbenahmeList::IsRowEmpty(int nRow) const
             return false;
     return true;
 }
+
+// =========================================================================================
+// row commands
+// =========================================================================================
+
+// The P element of row nMoved goes immediately before the P element of row nBefore.
+bool CProbenahmeList::MoveElementBefore(int nMoved, int nBefore)
+{
+    return GridElements::MoveChildBefore(DataDocument().documentElement(), QStringLiteral("P"),
+                                         GetItemData(nMoved), GetItemData(nBefore));
+}
+
+void CProbenahmeList::MoveRowUp()
+{
+    MoveSelectedRow(true, [this](int nMoved, int nBefore) { return MoveElementBefore(nMoved, nBefore); });
+}
+
+void CProbenahmeList::MoveRowDown()
+{
+    MoveSelectedRow(false, [this](int nMoved, int nBefore) { return MoveElementBefore(nMoved, nBefore); });
+}

@@ -73,12 +73,23 @@ public:
     // null when there is none (also for a row outside the grid).
     xml::Element ElementOfRow(int nRow) const;
 
+    // --- row commands ----------------------------------------------------------------------
+    // Move the selected sampling one place up or down: its P element changes places with the
+    // neighbour's under the root (its values go with it), and the two rows exchange their
+    // contents while the running numbers stay. The moved row is selected, so the values grid
+    // keeps showing its values. Nothing happens at the top (Up), at the bottom (Down), on an
+    // empty last row (Up) or when either P element is missing. Errors of the XML services
+    // travel on to the caller. DeleteCurrentRow is the base's.
+    void MoveRowUp();
+    void MoveRowDown();
+
 protected:
     bool OnHeaderBeginTrack(int nCol) override;
 
 private:
     // ShowPlantNameColumn; bFit false leaves a shown column at the width it has unless it is 0.
     void ApplyPlantNameColumn(bool bShow, bool bFit);
+    bool MoveElementBefore(int nMoved, int nBefore);
     void SetPlantNameEditorReachable(bool bReachable);
 
     // The code list behind a column (columns 6 and 7 only), held from InitGrid on.

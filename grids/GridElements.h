@@ -1,6 +1,7 @@
 #pragma once
 // Small lookups the two measurement grids share: finding a row's element among the children of
-// its parent by its ID, and the entry behind a drop-down index in a code list.
+// its parent by its ID, moving one such element in front of another, and the entry behind a
+// drop-down index in a code list.
 
 #include "document/xml/Xml.h"
 
@@ -22,6 +23,23 @@ inline xml::Element FindChildByID(const xml::Element &parent, const QString &str
             return child;
     }
     return {};
+}
+
+// Moves the child of `parent` with the ID nMovedID (and tag strTag, see FindChildByID) so that
+// it stands immediately before the child with the ID nBeforeID: it is removed from `parent`
+// and inserted again in front of the other. False, with nothing changed, when the parent or
+// either child is missing. Errors of the XML services travel on to the caller.
+inline bool MoveChildBefore(xml::Element parent, const QString &strTag, quint32 nMovedID, quint32 nBeforeID)
+{
+    if (parent.isNull())
+        return false;
+    const xml::Element moved = FindChildByID(parent, strTag, nMovedID);
+    const xml::Element before = FindChildByID(parent, strTag, nBeforeID);
+    if (moved.isNull() || before.isNull() || moved == before)
+        return false;
+    parent.removeChild(moved);
+    parent.insertBefore(moved, before);
+    return true;
 }
 
 // Child element number nIndex of a code list (entry i of a drop-down list belongs to child i),
