@@ -18,6 +18,7 @@
 #include "exchange/Export.h"
 #include "grids/CMesswertList.h"
 #include "grids/CProbenahmeList.h"
+#include "grids/GridElements.h"
 #include "mainform/BitmapButton.h"
 #include "mainform/CInfoDlg.h"
 #include "mainform/FileDialogService.h"
@@ -782,6 +783,17 @@ void CUeberwachungDlg::OnAccelerator(int nID)
 void CUeberwachungDlg::PreprocessCommand(int nID)
 {
     HeaderTransfer();
+
+    // The row a move command is given for, as it is selected before the grids commit.
+    CEditListCtrl *moveGrid = nullptr;
+    if (nID == IDC_PROBENAHME_UP || nID == IDC_PROBENAHME_DOWN)
+        moveGrid = ProbenahmeList();
+    else if (nID == IDC_MESSWERT_UP || nID == IDC_MESSWERT_DOWN)
+        moveGrid = MesswertList();
+    const int moveRow = moveGrid ? moveGrid->GetSelectedRow() : -1;
+    const quint32 moveData = moveRow >= 0 ? moveGrid->GetItemData(moveRow) : 0;
+    m_bMoveRowDropped = false;
+
     // Delete discards the pending edit of its own grid; Find keeps the values grid's editor.
     if (nID != IDC_PROBENAHME_DELETE)
         if (CProbenahmeList *samplings = ProbenahmeList())
@@ -789,6 +801,20 @@ void CUeberwachungDlg::PreprocessCommand(int nID)
     if (nID != IDC_MESSWERT_FIND && nID != IDC_MESSWERT_DELETE)
         if (CMesswertList *values = MesswertList())
             values->CommitAndDropEmptyRow(false);
+
+    // An empty row dropped by the commit is not to be moved; the caret has gone to another
+    // row, which the user did not ask to move.
+    if (moveRow >= 0) {
+        const int selected = moveGrid->GetSelectedRow();
+        m_bMoveRowDropped = selected < 0 || moveGrid->GetItemData(selected) != moveData;
+    }
+}
+
+bool CUeberwachungDlg::TakeMoveRowDropped()
+{
+    const bool dropped = m_bMoveRowDropped;
+    m_bMoveRowDropped = false;
+    return dropped;
 }
 
 void CUeberwachungDlg::DispatchCommand(int nID)
@@ -1155,6 +1181,88 @@ void CUeberwachungDlg::OnExport()
         written = Export::WriteExportFile(DataDocument(), path);
     }
     Messages().report(written);
+}
+
+// --- row commands ----------------------------------------------------------------------------
+
+void CUeberwachungDlg::OnCopySampling()
+{
+    CProbenahmeList *samplings = ProbenahmeList();
+    if (!samplings)
+        return;
+    const int row = samplings->GetSelectedRow();
+    if (row < 0)
+        return;
+
+    try {
+        xml::Element root = DataDocument().documentElement();
+        const xml::Element source = GridElements::FindChildByID(root, QString(), samplings->GetItemData(row));
+        if (source.isNull())
+            return;
+        // Everything is copied as it stands; only the identifiers are new, the copy's first,
+        // then those of every element below it in document order.
+        xml::Element copy = source.cloneNode(true);
+        copy.setAttribute(QStringLiteral("ID"), NextElementID());
+        for (xml::Element element : copy.selectNodes(QStringLiteral(".//*")).elements())
+            element.setAttribute(QStringLiteral("ID"), NextElementID());
+        root.appendChild(copy);
+    } catch (const xml::Error &e) {
+        Messages().showError(e.description());
+    }
+
+    // The copy is the last row; selecting it shows its values.
+    samplings->LoadSamplings();
+    samplings->GoToCell(samplings->GetRowCount() - 1, 0, true);
+}
+
+void CUeberwachungDlg::OnSamplingDelete()
+{
+    if (CProbenahmeList *samplings = ProbenahmeList())
+        samplings->DeleteCurrentRow();
+}
+
+void CUeberwachungDlg::OnSamplingUp()
+{
+    if (TakeMoveRowDropped())
+        return;
+    if (CProbenahmeList *samplings = ProbenahmeList())
+        samplings->MoveRowUp();
+}
+
+void CUeberwachungDlg::OnSamplingDown()
+{
+    if (TakeMoveRowDropped())
+        return;
+    if (CProbenahmeList *samplings = ProbenahmeList())
+        samplings->MoveRowDown();
+}
+
+void CUeberwachungDlg::OnValueFind()
+{
+    if (CMesswertList *values = MesswertList())
+        values->FindForCurrentCell();
+}
+
+void CUeberwachungDlg::OnValueDelete()
+{
+    if (CMesswertList *values = MesswertList())
+        values->DeleteCurrentRow();
+}
+
+void CUeberwachungDlg::OnValueUp()
+{
+    if (TakeMoveRowDropped())
+        return;
+    if (CMesswertList *values = MesswertList())
+        values->MoveRowUp();
+}
+
+void CUeberwachungDlg::OnValueDown()
+{
+    if (TakeMoveRowDropped())
+        return;
+    if (CMesswertList *values = MesswertList())
+        values->MoveRowDown();
 }
 
 // --- assessment and clipboard import --------------------------------------------------------

@@ -165,17 +165,20 @@ protected:
     virtual void OnViewPrint();
     virtual void OnCheck();
     virtual void OnAssessment();
-    // Buttons of the samplings grid; not wired yet.
-    virtual void OnCopySampling() {}
-    virtual void OnSamplingDelete() {}
-    virtual void OnSamplingUp() {}
-    virtual void OnSamplingDown() {}
-    // Buttons of the values grid; all but the clipboard import not wired yet.
-    virtual void OnValueFind() {}
+    // Buttons of the samplings grid. "Kopieren" appends a copy of the selected sampling with
+    // all its values, every element with a new ID, and selects it; Delete, Up and Down are
+    // the grid's row commands.
+    virtual void OnCopySampling();
+    virtual void OnSamplingDelete();
+    virtual void OnSamplingUp();
+    virtual void OnSamplingDown();
+    // Buttons of the values grid: the search for the current cell, the clipboard import and
+    // the grid's row commands.
+    virtual void OnValueFind();
     virtual void OnValueClipboardImport();
-    virtual void OnValueDelete() {}
-    virtual void OnValueUp() {}
-    virtual void OnValueDown() {}
+    virtual void OnValueDelete();
+    virtual void OnValueUp();
+    virtual void OnValueDown();
 
     // Asks the desktop to open a help document with its default application. False when that
     // failed; *pError then holds the system error code.
@@ -233,6 +236,12 @@ private:
     QWidget *toolWindow(QWidget *w) const;
     bool isGrid(const QWidget *w) const;
 
+    // Up and Down act on the row that was selected when the command was given: true when the
+    // command pre-processing dropped that row from its grid (it was empty), so that nothing is
+    // left to move. Set by PreprocessCommand, read and reset by the move handlers.
+    bool TakeMoveRowDropped();
+
     bool m_bInitDialogDone = false;
     bool m_bClosing = false;
+    bool m_bMoveRowDropped = false;
 };
