@@ -1,5 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
 // Operations on the data set as a whole: a new data set, reading a file, accepting what was
 // read (root check, version rule, identifiers, code normalisation) and writing a file.
 

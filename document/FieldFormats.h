@@ -1,5 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
 // Pure string functions for the fields that have a grammar: dates, times, Kennzahlen,
 // parameter numbers and measured values. They show no messages and touch no document.
 

@@ -1,5 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
 // Numbered user texts and the outcome that core operations return instead of showing
 // a message themselves. The GUI (or the batch tool) turns an outcome into a message box.
 

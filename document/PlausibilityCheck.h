@@ -1,5 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
 // The plausibility check: decides whether a data set is complete and consistent enough to be
 // handed on. Two stages, always in this order: the header check over the texts of the main
 // form's header controls, then the samplings check over the data document. Each stage stops at

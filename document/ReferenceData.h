@@ -1,5 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
 // The reference data: the internal lists built into the program merged with the key-data
 // file next to the executable. Every code list of the program is read from here.
 

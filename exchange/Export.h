@@ -1,5 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
 // The export of a data set to the ASCII exchange format, without widgets: the exchange text made
 // by the export style sheet (resource ":/export.xsl"), the file written from it, and the file
 // type that the kind of the monitored object selects for the save dialog. The main form runs the

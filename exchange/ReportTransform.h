@@ -1,5 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
 // The two report style sheets: a data set, with the help of the reference data, as an HTML
 // page for viewing and printing. Widget-free, so the view dialog and the batch tool share it.
 

@@ -1,6 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
-//
 // CBitmapButton: a button that shows one image per state instead of its text, like the small
 // buttons beside the grids of the main form. The four images are normal, pressed, focused and
 // disabled; the button takes the size of its images. Its caption stays as the text (for

@@ -1,6 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
-//
 // CInfoDlg: the about box (dialog 100) with the program title and the key data of the
 // reference data (version, database instance and date of the key-data file).
 

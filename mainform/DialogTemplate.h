@@ -1,6 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
-//
 // Dialog templates as data. Every dialog of the program is described by a template table in
 // resources/dialogs/<id>.json (compiled in as ":/dialogs/<id>.json"): caption, font, size in
 // dialog units, window styles and one row per control with id, kind, text, rectangle in dialog

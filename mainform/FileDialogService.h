@@ -1,6 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
-//
 // The open and save dialogs of the program behind a replaceable service, so that commands can
 // be tested without a modal dialog: tests install a recorder that answers as told.
 //

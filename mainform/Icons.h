@@ -1,5 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
 // Images built into the program (resources/icons/).
 
 #include <QIcon>

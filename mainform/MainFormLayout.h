@@ -1,6 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
-//
 // How the main form arranges its controls when its size changes. A pure function over
 // rectangles, so that it can be checked without a window: the form hands in its outer window
 // rectangle and the screen rectangles of its controls (keyed by control id), and gets back the

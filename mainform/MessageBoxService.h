@@ -1,6 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
-//
 // The desktop program's message service: every message is a modal message box captioned with
 // the program title, with the buttons and icon the caller asks for.
 

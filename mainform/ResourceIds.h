@@ -1,5 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
 // Ids of the dialog templates in resources/dialogs/ and of the controls of the main form and
 // the about box. A control id of a push button is also the number of its command.
 

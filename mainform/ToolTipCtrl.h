@@ -1,6 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
-//
 // CToolTipCtrl: one tooltip control of a window. It holds one tool per widget with the text to
 // show when the mouse rests on it, can be switched on and off, and wraps texts wider than its
 // maximum tip width. The owner passes the tooltip request of a widget to ShowTipFor; the

@@ -1,6 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
-//
 // CWaitCursor: shows the wait cursor for the lifetime of the object (long operations: filling
 // lists, loading, saving, checking, exporting, rendering, printing). Nested wait cursors are
 // counted; the normal cursor returns when the outermost ends. Message boxes shown meanwhile

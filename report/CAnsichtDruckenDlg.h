@@ -1,6 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
-//
 // CAnsichtDruckenDlg: the view/print dialog (dialog 131). It shows the data set of the data
 // document as one of the two reports in the embedded browser and prints it or shows its print
 // preview. It changes nothing in the data set.

@@ -1,6 +1,4 @@
 #pragma once
-// Before changing code here, read CONTRIBUTING.md at the top of the repository.
-//
 // CWebBrowser2: the embedded browser of the view/print dialog, over QWebEngineView. It shows an
 // HTML file given by path, reports its loading state, prints through the print dialog and
 // shows a print preview. It also renders the shown page to a PDF file, which the batch tool
