@@ -19,135 +19,23 @@
 #include "exchange/ExchangeImport.h"
 #include "exchange/Export.h"
 
+#include "BenchData.h"
+
 #include <QCoreApplication>
-#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <libxml/parser.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 namespace {
 
-struct Settings
-{
-    int nSamplings = 2000;
-    int nValues = 40;
-    int nParameters = 3000;
-    int nRuns = 7;
-    bool bKeep = false;
-};
-
-QString attr(const char *name, const QString &value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    v.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    v.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-    return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + v + QLatin1Char('"');
-}
-
-bool writeLatin1(const QString &path, const QString &text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toLatin1()) >= 0;
-}
-
-QString parameterCode(int n)
-{
-    return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-}
-
-// Key data with the lists the check needs and a parameter list of the given length.
-QString keyDataText(const Settings &s)
-{
-    QString t;
-    t += QStringLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n");
-    t += QStringLiteral("<Schluesseldaten Version=\"B-1\" DB_Instance=\"BENCH\" Datum=\"01.01.2024\">\n");
-    t += QStringLiteral("<UeAnlass><Z Code=\"MU\" Text=\"Mindestuntersuchung\"/></UeAnlass>\n");
-    t += QStringLiteral("<Labor><Z Code=\"101\" Text=\"Landeslabor f\u00FCr Umwelt\"/>"
-                        "<Z Code=\"110\" Text=\"Hydrolab GmbH\"/></Labor>\n");
-    t += QStringLiteral("<Empfaenger><Z Code=\"BH\" Text=\"Bezirkshauptmannschaft\"/></Empfaenger>\n");
-    t += QStringLiteral("<Probengewinnung><Z Code=\"S\" Text=\"Stichprobe\"/>"
-                        "<Z Code=\"Z\" Text=\"Mischprobe\"/></Probengewinnung>\n");
-    t += QStringLiteral("<Parameter>\n");
-    for (int p = 1; p <= s.nParameters; ++p)
-        t += QStringLiteral("<Z") + attr("Code", parameterCode(p))
-           + attr("Text", QStringLiteral("Parameter %1 Gr\u00F6\u00DFe [mg/l]").arg(p)) + QStringLiteral("/>\n");
-    t += QStringLiteral("</Parameter>\n");
-    t += QStringLiteral("<Probenvorbehandlung><Z Code=\"\" Text=\"ohne\"/>"
-                        "<Z Code=\"F\" Text=\"filtriert\"/></Probenvorbehandlung>\n");
-    // A small sub-key catalogue for a parameter the data set does not use, so that every value
-    // is looked up in it.
-    t += QStringLiteral("<Unterschluessel>\n");
-    for (int pos = 0; pos < 3; ++pos)
-        for (int c = 1; c <= 5; ++c)
-            t += QStringLiteral("<Z PmtNr=\"9999\" Pos=\"%1\" Code=\"%2\" Text=\"Stelle %1 Wert %2\"/>\n")
-                     .arg(pos)
-                     .arg(c);
-    t += QStringLiteral("</Unterschluessel>\n</Schluesseldaten>\n");
-    return t;
-}
-
-// A data set that passes the check: distinct measuring point/date/time per sampling, distinct
-// parameters within a sampling, valid codes and values.
-QString dataSetText(const Settings &s)
-{
-    QString t;
-    t.reserve(s.nSamplings * s.nValues * 110);
-    t += QStringLiteral("<?xml version='1.0' encoding='iso-8859-1'?>\n");
-    t += QStringLiteral("<Datenaustausch AppInfo=\"TIVOR qualitativ (V 2.0.0)\" AppVersion=\"2.0.0\" ID=\"1\">\n");
-    t += QStringLiteral("<Kopf") + attr("Schnittstellenversion", QString())
-       + attr("Datum_des_ersten_Speicherns", QStringLiteral("02.01.2024"))
-       + attr("Ueberwachungsdatum", QStringLiteral("01.01.2024"))
-       + attr("Art_des_ueberwachten_Objekts", QString())
-       + attr("Uebergeordnete_Objektkennzahl", QStringLiteral("6150012300001"))
-       + attr("Bezeichnung", QString()) + attr("Art_der_Ueberwachung", QStringLiteral("E"))
-       + attr("Anlass_der_Untersuchung", QStringLiteral("MU")) + attr("Labor", QStringLiteral("110"))
-       + attr("Name_Betreiber_Traeger_Unternehmen", QStringLiteral("Deponie S\u00FCd GmbH & Co"))
-       + attr("Absender", QStringLiteral("Deponie S\u00FCd GmbH & Co"))
-       + attr("Empfaenger", QStringLiteral("Bezirkshauptmannschaft"))
-       + attr("Betreff", QStringLiteral("Gro\u00DFe Jahresuntersuchung")) + attr("ID", QStringLiteral("2"))
-       + QStringLiteral("/>\n");
-    const QDate first(2024, 1, 1);
-    const int perDay = 20;
-    unsigned id = 3;
-    for (int n = 0; n < s.nSamplings; ++n) {
-        t += QStringLiteral("<P") + attr("ID", QString::number(id++))
-           + attr("Mess_und_Probenahmestelle", QStringLiteral("6150012300001"))
-           + attr("Name_der_Mess_und_Probenahmestelle", QStringLiteral("Pegel %1 an der M\u00FChle").arg(n % 50))
-           + attr("Probenahme_Datum", first.addDays(n / perDay).toString(QStringLiteral("dd.MM.yyyy")))
-           + attr("Probenahme_Uhrzeit", QStringLiteral("%1:%2").arg(n % perDay, 2, 10, QLatin1Char('0'))
-                                                          .arg((n * 7) % 60, 2, 10, QLatin1Char('0')))
-           + attr("Proben_ID_des_Labors", n % 10 == 0 ? QString() : QStringLiteral("L-2024/%1").arg(n))
-           + attr("Medium", n % 2 ? QStringLiteral("GW") : QStringLiteral("AW"))
-           + attr("Probengewinnung", n % 3 ? QStringLiteral("S") : QStringLiteral("Z"))
-           + attr("Name_der_Wassergewinnungsanlage", QString()) + attr("Messprogramm", QString())
-           + attr("Bemerkung", n % 4 ? QString() : QStringLiteral("Probe tr\u00FCb, Geruch sp\u00FCrbar"))
-           + QStringLiteral(">\n");
-        const int base = (n * s.nValues) % s.nParameters;
-        for (int i = 0; i < s.nValues; ++i) {
-            t += QStringLiteral("<W") + attr("ID", QString::number(id++))
-               + attr("Parameter", parameterCode((base + i) % s.nParameters + 1))
-               + attr("Sonderzeichen", i % 5 == 0 ? QStringLiteral("<") : QString())
-               + attr("Messwert", QStringLiteral("%1,%2").arg(i + 1).arg(n % 100))
-               + attr("Probenvorbehandlung", i % 3 == 0 ? QStringLiteral("F") : QString())
-               + QStringLiteral("/>\n");
-        }
-        t += QStringLiteral("</P>\n");
-    }
-    t += QStringLiteral("<Beurteilung") + attr("ID", QString::number(id++)) + QStringLiteral(">");
-    for (int z = 0; z < 20; ++z)
-        t += QStringLiteral("<Z") + attr("Text", QStringLiteral("Zeile %1 der Beurteilung: Gr\u00FC\u00DFe").arg(z)) + QStringLiteral("/>");
-    t += QStringLiteral("</Beurteilung>\n</Datenaustausch>\n");
-    return t;
-}
+constexpr char kProgram[] = "bench_core";
 
 // One timed operation: `prepare` runs before each timing and is not timed.
 struct Operation
@@ -157,12 +45,7 @@ struct Operation
     std::function<bool()> step;
     std::vector<double> ms;
 
-    double median() const
-    {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
+    double median() const { return bench::median(ms); }
 };
 
 // Runs the operations in turn, nRuns rounds, so that a change in the machine's load falls on
@@ -176,9 +59,9 @@ void runRounds(std::vector<Operation> &ops, int nRuns)
             QElapsedTimer t;
             t.start();
             const bool ok = op.step();
-            const double elapsed = double(t.nsecsElapsed()) / 1e6;
+            const double elapsed = bench::elapsedMs(t);
             if (!ok) {
-                std::fprintf(stderr, "bench_core: %s failed\n", op.name);
+                std::fprintf(stderr, "%s: %s failed\n", kProgram, op.name);
                 std::exit(1);
             }
             op.ms.push_back(elapsed);
@@ -188,7 +71,7 @@ void runRounds(std::vector<Operation> &ops, int nRuns)
 
 void fail(const char *what, const Outcome &o)
 {
-    std::fprintf(stderr, "bench_core: %s: %s\n", what, qPrintable(o.text()));
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, what, qPrintable(o.text()));
     std::exit(1);
 }
 
@@ -197,44 +80,19 @@ void fail(const char *what, const Outcome &o)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    Settings s;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        auto number = [&](int &target) {
-            if (i + 1 < args.size())
-                target = qMax(1, args.at(++i).toInt());
-        };
-        if (a == QLatin1String("--samplings"))
-            number(s.nSamplings);
-        else if (a == QLatin1String("--values"))
-            number(s.nValues);
-        else if (a == QLatin1String("--parameters"))
-            number(s.nParameters);
-        else if (a == QLatin1String("--runs"))
-            number(s.nRuns);
-        else if (a == QLatin1String("--keep"))
-            s.bKeep = true;
-        else {
-            std::fprintf(stderr, "usage: bench_core [--samplings N] [--values N] [--parameters N] [--runs N] [--keep]\n");
-            return 2;
-        }
-    }
+    bench::Settings s(7);
+    if (!bench::readOptions(app.arguments(), kProgram, s))
+        return 2;
     s.nValues = qMin(s.nValues, s.nParameters); // parameters must differ within a sampling
 
-    QTemporaryDir dir;
-    if (!dir.isValid())
+    bench::GeneratedFiles files;
+    if (!files.create(s, kProgram))
         return 1;
-    dir.setAutoRemove(!s.bKeep);
-    const QString keyPath = dir.filePath(QStringLiteral("bench.dat"));
-    const QString qdPath = dir.filePath(QStringLiteral("bench.qd"));
-    const QString exchangePath = dir.filePath(QStringLiteral("bench.dpn"));
-    const QString exportPath = dir.filePath(QStringLiteral("bench-export.dpn"));
+    const QString &keyPath = files.keyPath;
+    const QString &qdPath = files.qdPath;
+    const QString exchangePath = files.filePath("bench.dpn");
+    const QString exportPath = files.filePath("bench-export.dpn");
 
-    if (!writeLatin1(keyPath, keyDataText(s)) || !writeLatin1(qdPath, dataSetText(s))) {
-        std::fprintf(stderr, "bench_core: cannot write the generated files\n");
-        return 1;
-    }
     CReferenceData &ref = ReferenceData();
     Outcome o = ref.LoadReferenceData(keyPath);
     if (!o.ok())
@@ -256,7 +114,7 @@ int main(int argc, char *argv[])
         if (!(o = ExchangeImport::ImportExchangeFile(back, exchangePath)).ok())
             fail("import", o);
         if (back.selectNodes(QStringLiteral("*/P")).length() != s.nSamplings) {
-            std::fprintf(stderr, "bench_core: the import did not read every sampling back\n");
+            std::fprintf(stderr, "%s: the import did not read every sampling back\n", kProgram);
             return 1;
         }
     }
@@ -317,6 +175,6 @@ int main(int argc, char *argv[])
             std::printf("%-38s %10.1f %8.2f\n", ops[i].name, ms, ratio);
     }
     if (s.bKeep)
-        std::printf("\nFiles kept in %s\n", qPrintable(dir.path()));
+        std::printf("\nFiles kept in %s\n", qPrintable(files.folder()));
     return 0;
 }

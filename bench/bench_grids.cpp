@@ -15,6 +15,8 @@
 #include "grids/CMesswertList.h"
 #include "grids/CProbenahmeList.h"
 
+#include "BenchData.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -106,10 +108,9 @@ Figures measure(int nRuns, const std::function<void()> &run)
         QElapsedTimer timer;
         timer.start();
         run();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
+        ms.push_back(bench::elapsedMs(timer));
     }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front()};
+    return {bench::median(ms), *std::min_element(ms.begin(), ms.end())};
 }
 
 void print(const char *pszWhat, const Figures &call, const Figures &shown)
@@ -128,24 +129,16 @@ int main(int argc, char *argv[])
 
     Settings s;
     s.sKeyData = QCoreApplication::applicationDirPath() + QStringLiteral("/" TIVOR_EXE_NAME ".dat");
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        const QString &name = args.at(i);
-        const QString &value = args.at(i + 1);
-        if (name == QLatin1String("--samplings"))
-            s.nSamplings = std::max(1, value.toInt());
-        else if (name == QLatin1String("--values"))
-            s.nValues = std::max(0, value.toInt());
-        else if (name == QLatin1String("--big"))
-            s.nBigValues = std::max(0, value.toInt());
-        else if (name == QLatin1String("--runs"))
-            s.nRuns = std::max(1, value.toInt());
-        else if (name == QLatin1String("--keydata"))
-            s.sKeyData = value;
-        else {
-            std::fprintf(stderr, "unknown option %s\n", qPrintable(name));
-            return 2;
-        }
+    bench::Options options;
+    options.number("--samplings", &s.nSamplings);
+    options.number("--values", &s.nValues, 0);
+    options.number("--big", &s.nBigValues, 0);
+    options.number("--runs", &s.nRuns);
+    options.text("--keydata", &s.sKeyData, "PATH");
+    QString unknown;
+    if (!options.parse(app.arguments(), &unknown)) {
+        std::fprintf(stderr, "unknown option %s\n", qPrintable(unknown));
+        return 2;
     }
 
     ConsoleMessages messages;
@@ -175,7 +168,7 @@ int main(int argc, char *argv[])
     QElapsedTimer build;
     build.start();
     buildDataSet(s);
-    const double dBuild = build.nsecsElapsed() / 1e6;
+    const double dBuild = bench::elapsedMs(build);
 
     std::printf("bench_grids: %d samplings, %d values each, the first with %d; %d runs; platform %s\n",
                 s.nSamplings, s.nValues, s.nBigValues, s.nRuns, qPrintable(QGuiApplication::platformName()));

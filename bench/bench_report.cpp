@@ -14,15 +14,14 @@
 #include "document/ReferenceData.h"
 #include "exchange/ReportTransform.h"
 
+#include "BenchData.h"
+
 #include <QCoreApplication>
-#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <libxml/parser.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -31,112 +30,7 @@
 
 namespace {
 
-struct Settings
-{
-    int nSamplings = 2000;
-    int nValues = 40;
-    int nParameters = 3000;
-    int nRuns = 5;
-    bool bKeep = false;
-};
-
-QString attr(const char *name, const QString &value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    v.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    v.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-    return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + v + QLatin1Char('"');
-}
-
-bool writeLatin1(const QString &path, const QString &text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toLatin1()) >= 0;
-}
-
-QString parameterCode(int n)
-{
-    return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-}
-
-QString keyDataText(const Settings &s)
-{
-    QString t;
-    t += QStringLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n");
-    t += QStringLiteral("<Schluesseldaten Version=\"B-1\" DB_Instance=\"BENCH\" Datum=\"01.01.2024\">\n");
-    t += QStringLiteral("<UeAnlass><Z Code=\"MU\" Text=\"Mindestuntersuchung\"/></UeAnlass>\n");
-    t += QStringLiteral("<Labor><Z Code=\"101\" Text=\"Landeslabor f\u00FCr Umwelt\"/>"
-                        "<Z Code=\"110\" Text=\"Hydrolab GmbH\"/></Labor>\n");
-    t += QStringLiteral("<Empfaenger><Z Code=\"BH\" Text=\"Bezirkshauptmannschaft\"/></Empfaenger>\n");
-    t += QStringLiteral("<Probengewinnung><Z Code=\"S\" Text=\"Stichprobe\"/>"
-                        "<Z Code=\"Z\" Text=\"Mischprobe\"/></Probengewinnung>\n");
-    t += QStringLiteral("<Parameter>\n");
-    for (int p = 1; p <= s.nParameters; ++p)
-        t += QStringLiteral("<Z") + attr("Code", parameterCode(p))
-           + attr("Text", QStringLiteral("Parameter %1 Gr\u00F6\u00DFe [mg/l]").arg(p)) + QStringLiteral("/>\n");
-    t += QStringLiteral("</Parameter>\n");
-    t += QStringLiteral("<Probenvorbehandlung><Z Code=\"\" Text=\"ohne\"/>"
-                        "<Z Code=\"F\" Text=\"filtriert\"/></Probenvorbehandlung>\n");
-    t += QStringLiteral("<Unterschluessel>\n");
-    for (int pos = 0; pos < 3; ++pos)
-        for (int c = 1; c <= 5; ++c)
-            t += QStringLiteral("<Z PmtNr=\"9999\" Pos=\"%1\" Code=\"%2\" Text=\"Stelle %1 Wert %2\"/>\n").arg(pos).arg(c);
-    t += QStringLiteral("</Unterschluessel>\n</Schluesseldaten>\n");
-    return t;
-}
-
-QString dataSetText(const Settings &s)
-{
-    QString t;
-    t.reserve(s.nSamplings * s.nValues * 110);
-    t += QStringLiteral("<?xml version='1.0' encoding='iso-8859-1'?>\n");
-    t += QStringLiteral("<Datenaustausch AppInfo=\"TIVOR qualitativ (V 2.0.0)\" AppVersion=\"2.0.0\" ID=\"1\">\n");
-    t += QStringLiteral("<Kopf") + attr("Schnittstellenversion", QString())
-       + attr("Datum_des_ersten_Speicherns", QStringLiteral("02.01.2024"))
-       + attr("Ueberwachungsdatum", QStringLiteral("01.01.2024"))
-       + attr("Art_des_ueberwachten_Objekts", QStringLiteral("#1"))
-       + attr("Uebergeordnete_Objektkennzahl", QStringLiteral("6150012300001"))
-       + attr("Bezeichnung", QStringLiteral("Deponie S\u00FCd")) + attr("Art_der_Ueberwachung", QStringLiteral("E"))
-       + attr("Anlass_der_Untersuchung", QStringLiteral("MU")) + attr("Labor", QStringLiteral("110"))
-       + attr("Name_Betreiber_Traeger_Unternehmen", QStringLiteral("Deponie S\u00FCd GmbH & Co"))
-       + attr("Absender", QStringLiteral("Deponie S\u00FCd GmbH & Co"))
-       + attr("Empfaenger", QStringLiteral("Bezirkshauptmannschaft"))
-       + attr("Betreff", QStringLiteral("Gro\u00DFe Jahresuntersuchung")) + attr("ID", QStringLiteral("2"))
-       + QStringLiteral("/>\n");
-    const QDate first(2024, 1, 1);
-    const int perDay = 20;
-    unsigned id = 3;
-    for (int n = 0; n < s.nSamplings; ++n) {
-        t += QStringLiteral("<P") + attr("ID", QString::number(id++))
-           + attr("Mess_und_Probenahmestelle", QStringLiteral("6150012300001"))
-           + attr("Name_der_Mess_und_Probenahmestelle", QStringLiteral("Pegel %1 an der M\u00FChle").arg(n % 50))
-           + attr("Probenahme_Datum", first.addDays(n / perDay).toString(QStringLiteral("dd.MM.yyyy")))
-           + attr("Probenahme_Uhrzeit", QStringLiteral("%1:%2").arg(n % perDay, 2, 10, QLatin1Char('0'))
-                                                          .arg((n * 7) % 60, 2, 10, QLatin1Char('0')))
-           + attr("Proben_ID_des_Labors", n % 10 == 0 ? QString() : QStringLiteral("L-2024/%1").arg(n))
-           + attr("Medium", n % 2 ? QStringLiteral("GW") : QStringLiteral("AW"))
-           + attr("Probengewinnung", n % 3 ? QStringLiteral("S") : QStringLiteral("Z"))
-           + attr("Name_der_Wassergewinnungsanlage", QString()) + attr("Messprogramm", QString())
-           + attr("Bemerkung", n % 4 ? QString() : QStringLiteral("Probe tr\u00FCb, Geruch sp\u00FCrbar"))
-           + QStringLiteral(">\n");
-        const int base = (n * s.nValues) % s.nParameters;
-        for (int i = 0; i < s.nValues; ++i) {
-            t += QStringLiteral("<W") + attr("ID", QString::number(id++))
-               + attr("Parameter", parameterCode((base + i) % s.nParameters + 1))
-               + attr("Sonderzeichen", i % 5 == 0 ? QStringLiteral("<") : QString())
-               + attr("Messwert", i % 7 == 0 ? QString::number(i + 1) : QStringLiteral("%1,%2").arg(i + 1).arg(n % 100))
-               + attr("Probenvorbehandlung", i % 3 == 0 ? QStringLiteral("F") : QString())
-               + QStringLiteral("/>\n");
-        }
-        t += QStringLiteral("</P>\n");
-    }
-    t += QStringLiteral("<Beurteilung") + attr("ID", QString::number(id++)) + QStringLiteral(">");
-    for (int z = 0; z < 20; ++z)
-        t += QStringLiteral("<Z") + attr("Text", QStringLiteral("Zeile %1 der Beurteilung: Gr\u00FC\u00DFe").arg(z)) + QStringLiteral("/>");
-    t += QStringLiteral("</Beurteilung>\n</Datenaustausch>\n");
-    return t;
-}
+constexpr char kProgram[] = "bench_report";
 
 // The rows of the values tables and nothing else: the cost of a result of this size.
 const char kCopyRowsSheet[] =
@@ -169,16 +63,14 @@ Timing timeMedian(int nRuns, const std::function<bool()> &step, const char *name
         const std::clock_t c0 = std::clock();
         t.start();
         const bool ok = step();
-        wall.push_back(double(t.nsecsElapsed()) / 1e6);
+        wall.push_back(bench::elapsedMs(t));
         cpu.push_back(double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC);
         if (!ok) {
-            std::fprintf(stderr, "bench_report: %s failed\n", name);
+            std::fprintf(stderr, "%s: %s failed\n", kProgram, name);
             std::exit(1);
         }
     }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+    return {bench::median(wall), bench::median(cpu)};
 }
 
 void printRow(const char *name, const Timing &t, const Timing &yardstick, const QString &note)
@@ -192,48 +84,25 @@ void printRow(const char *name, const Timing &t, const Timing &yardstick, const 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    Settings s;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        auto number = [&](int &target) {
-            if (i + 1 < args.size())
-                target = qMax(1, args.at(++i).toInt());
-        };
-        if (a == QLatin1String("--samplings"))
-            number(s.nSamplings);
-        else if (a == QLatin1String("--values"))
-            number(s.nValues);
-        else if (a == QLatin1String("--parameters"))
-            number(s.nParameters);
-        else if (a == QLatin1String("--runs"))
-            number(s.nRuns);
-        else if (a == QLatin1String("--keep"))
-            s.bKeep = true;
-        else {
-            std::fprintf(stderr,
-                         "usage: bench_report [--samplings N] [--values N] [--parameters N] [--runs N] [--keep]\n");
-            return 2;
-        }
-    }
+    // The reports print the header's object kind and designation and split each value at its
+    // decimal comma: this data set fills both fields and has whole numbers among its values.
+    bench::Settings s(5);
+    s.sObjectKind = QStringLiteral("#1");
+    s.sDesignation = QStringLiteral("Deponie S\u00FCd");
+    s.bSomeWholeNumbers = true;
+    if (!bench::readOptions(app.arguments(), kProgram, s))
+        return 2;
 
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "bench_report: no temporary folder\n");
+    bench::GeneratedFiles files;
+    if (!files.create(s, kProgram))
         return 1;
-    }
-    dir.setAutoRemove(!s.bKeep);
-    const QString keyPath = dir.filePath(QStringLiteral("bench.dat"));
-    const QString qdPath = dir.filePath(QStringLiteral("bench.qd"));
-    if (!writeLatin1(keyPath, keyDataText(s)) || !writeLatin1(qdPath, dataSetText(s))) {
-        std::fprintf(stderr, "bench_report: cannot write the generated files\n");
-        return 1;
-    }
+    const QString &keyPath = files.keyPath;
+    const QString &qdPath = files.qdPath;
 
     CReferenceData ref;
     const Outcome o = ref.LoadReferenceData(keyPath);
     if (!o.ok()) {
-        std::fprintf(stderr, "bench_report: reference data: %s\n", qPrintable(o.text()));
+        std::fprintf(stderr, "%s: reference data: %s\n", kProgram, qPrintable(o.text()));
         return 1;
     }
     QFile f(qdPath);
@@ -242,7 +111,7 @@ int main(int argc, char *argv[])
     const QByteArray bytes = f.readAll();
     xml::Document doc;
     if (!doc.loadBytes(bytes, qdPath)) {
-        std::fprintf(stderr, "bench_report: %s\n", qPrintable(doc.parseError()));
+        std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(doc.parseError()));
         return 1;
     }
 
@@ -291,7 +160,7 @@ int main(int argc, char *argv[])
                 try {
                     size = ReportTransform::RenderReport(r.nResource, doc, ref, qdPath, true).size();
                 } catch (const xml::Error &e) {
-                    std::fprintf(stderr, "bench_report: %s\n", qPrintable(e.description()));
+                    std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(e.description()));
                     return false;
                 }
                 return size > 0;
@@ -303,6 +172,6 @@ int main(int argc, char *argv[])
                      .arg(t.cpu / copy.cpu, 0, 'f', 2));
     }
     if (s.bKeep)
-        std::printf("\nfiles kept in %s\n", qPrintable(dir.path()));
+        std::printf("\nfiles kept in %s\n", qPrintable(files.folder()));
     return 0;
 }
