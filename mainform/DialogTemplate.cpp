@@ -499,6 +499,18 @@ QWidget *CTemplateDialog::createControl(const DialogControlTemplate &row, QButto
         return nullptr;
     if (k != QLatin1String("droplist") && k != QLatin1String("dropdown"))
         w->setGeometry(rc);
+    if (k == QLatin1String("checkbox") || k == QLatin1String("radiobutton")) {
+        // As with labels: the stand-in face may be wider than the one the rectangle was made
+        // for; a slightly smaller font keeps the whole caption visible.
+        QFont f = w->font();
+        const qreal original = f.pointSizeF() > 0 ? f.pointSizeF() : 8.0;
+        qreal size = original;
+        while (w->sizeHint().width() > rc.width() && size > original * 0.8) {
+            size -= 0.25;
+            f.setPointSizeF(size);
+            w->setFont(f);
+        }
+    }
     return w;
 }
 
