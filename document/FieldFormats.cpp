@@ -24,35 +24,6 @@ constexpr int kMsgTK25 = 1011;
 constexpr int kMsgLfdNummer = 1012;
 constexpr int kMsgKennzahlFormat = 1013;
 
-// Reads one integer like sscanf's "%d" starting at `pos`: white space, an optional sign, at
-// least one decimal digit. On success `pos` stands behind the last digit. Values beyond the
-// int range saturate at INT_MIN/INT_MAX, so that an overlong number can never wrap around into
-// a valid one.
-bool ReadInteger(const QString &text, int &pos, int &value)
-{
-    int i = pos;
-    const int n = int(text.size());
-    while (i < n && IsCSpace(text.at(i)))
-        ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
-    if (i >= n || !IsDecimalDigit(text.at(i)))
-        return false;
-    long long magnitude = 0;
-    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-    for (; i < n && IsDecimalDigit(text.at(i)); ++i) {
-        magnitude = magnitude * 10 + (text.at(i).unicode() - u'0');
-        if (magnitude > limit)
-            magnitude = limit; // saturate; keep consuming the digits
-    }
-    value = negative ? static_cast<int>(-magnitude) : static_cast<int>(magnitude);
-    pos = i;
-    return true;
-}
-
 // Reads up to `count` integers separated by `separator` (each separator directly after the
 // digits before it). Integers not read stay 0. Returns how many were read.
 int ReadSeparatedIntegers(const QString &text, QChar separator, int *values, int count)

@@ -44,11 +44,13 @@ inline QString TrimRight(const QString &text)
     return end == text.size() ? text : text.left(end);
 }
 
-// A number read as atoi reads it: leading white space, an optional sign, the digits up to the
-// first other character; no digits give 0. Saturates instead of overflowing.
-inline int ReadDecimal(const QString &text)
+// Reads one integer like sscanf's "%d" starting at `pos`: white space, an optional sign, at
+// least one decimal digit. On success `pos` stands behind the last digit. Values beyond the
+// int range saturate at INT_MIN/INT_MAX, so that an overlong number can never wrap around into
+// a valid one.
+inline bool ReadInteger(const QString &text, int &pos, int &value)
 {
-    int i = 0;
+    int i = pos;
     const int n = int(text.size());
     while (i < n && IsCSpace(text.at(i)))
         ++i;
@@ -57,14 +59,27 @@ inline int ReadDecimal(const QString &text)
         negative = text.at(i) == u'-';
         ++i;
     }
+    if (i >= n || !IsDecimalDigit(text.at(i)))
+        return false;
     long long magnitude = 0;
     const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
     for (; i < n && IsDecimalDigit(text.at(i)); ++i) {
         magnitude = magnitude * 10 + (text.at(i).unicode() - u'0');
         if (magnitude > limit)
-            magnitude = limit;
+            magnitude = limit; // saturate; keep consuming the digits
     }
-    return negative ? static_cast<int>(-magnitude) : static_cast<int>(magnitude);
+    value = negative ? static_cast<int>(-magnitude) : static_cast<int>(magnitude);
+    pos = i;
+    return true;
+}
+
+// A number read as atoi reads it: like ReadInteger from the start, and 0 when there are no
+// digits.
+inline int ReadDecimal(const QString &text)
+{
+    int pos = 0;
+    int value = 0;
+    return ReadInteger(text, pos, value) ? value : 0;
 }
 
 // The first `n` characters, without leaving half of a surrogate pair at the end.

@@ -13,10 +13,40 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QtGlobal>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+
+// The offscreen platform and the web engine without GPU note things that do not matter in
+// tests; the filter drops those notes and passes everything else on.
+inline QtMessageHandler &PreviousMessageHandler()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+inline void DropPlatformNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg
+        && (text.startsWith(QLatin1String("This plugin does not support"))
+            || text.contains(QLatin1String("No suitable graphics backend"))
+            || text.contains(QLatin1String("WebEngineContext used before"))))
+        return;
+    if (QtMessageHandler previous = PreviousMessageHandler())
+        previous(type, context, text);
+}
+
+inline void InstallPlatformNoteFilter()
+{
+    PreviousMessageHandler() = qInstallMessageHandler(DropPlatformNotes);
+}
+
+inline void RemovePlatformNoteFilter()
+{
+    qInstallMessageHandler(PreviousMessageHandler());
+}
 
 struct RecordedMessage
 {

@@ -28,17 +28,6 @@ namespace {
 
 constexpr int kLoadTimeoutMs = 60000;
 
-QtMessageHandler g_pPreviousHandler = nullptr;
-void dropPlatformNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg
-        && (text.startsWith(QLatin1String("This plugin does not support"))
-            || text.contains(QLatin1String("No suitable graphics backend"))
-            || text.contains(QLatin1String("WebEngineContext used before"))))
-        return;
-    g_pPreviousHandler(type, context, text);
-}
-
 QString readText(const QString &path)
 {
     return QString::fromUtf8(readAll(path));
@@ -104,7 +93,7 @@ private:
 
 void TestAnsichtDrucken::initTestCase()
 {
-    g_pPreviousHandler = qInstallMessageHandler(dropPlatformNotes);
+    InstallPlatformNoteFilter();
     QVERIFY(m_TempDir.isValid());
     Platform::OverrideTempDirectory(m_TempDir.path());
     const Outcome o = m_Ref.LoadReferenceData(testDataPath(QStringLiteral("keydata-small.dat")));

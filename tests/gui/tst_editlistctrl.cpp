@@ -2,6 +2,7 @@
 // mouse events: appending and dropping rows, the keyboard table (consumed and passed-on
 // keys), combo boxes, clicks, scrolling, column resizing, focus, and editor creation.
 
+#include "GuiTestSupport.h"
 #include "document/Messages.h"
 #include "grids/CEditListCtrl.h"
 
@@ -17,15 +18,6 @@
 #include <memory>
 
 namespace {
-
-// The offscreen platform says for every window that it lacks some window-manager functions.
-QtMessageHandler g_pPreviousHandler = nullptr;
-void dropPlatformNotes(QtMsgType type, const QMessageLogContext &context, const QString &strText)
-{
-    if (type == QtWarningMsg && strText.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    g_pPreviousHandler(type, context, strText);
-}
 
 class RecordingMessages : public IMessageService
 {
@@ -193,13 +185,13 @@ private:
 private slots:
     void initTestCase()
     {
-        g_pPreviousHandler = qInstallMessageHandler(dropPlatformNotes);
+        InstallPlatformNoteFilter();
         SetMessageService(&m_messages);
     }
     void cleanupTestCase()
     {
         SetMessageService(nullptr);
-        qInstallMessageHandler(g_pPreviousHandler);
+        RemovePlatformNoteFilter();
     }
 
     void init()

@@ -4,6 +4,7 @@
 // checks the cells and the data document: columns and lists, loading, appending and dropping
 // rows, the conversions of committed cells, renumbering, column 8 and errors of the XML services.
 
+#include "GuiTestSupport.h"
 #include "document/Documents.h"
 #include "document/ExchangeDocument.h"
 #include "document/Messages.h"
@@ -25,15 +26,6 @@
 #include <memory>
 
 namespace {
-
-// The offscreen platform says for every window that it lacks some window-manager functions.
-QtMessageHandler g_pPreviousHandler = nullptr;
-void dropPlatformNotes(QtMsgType type, const QMessageLogContext &context, const QString &strText)
-{
-    if (type == QtWarningMsg && strText.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    g_pPreviousHandler(type, context, strText);
-}
 
 // Records every message; errors of the XML services arrive through showError.
 class RecordingMessages : public IMessageService
@@ -273,13 +265,13 @@ private:
 private slots:
     void initTestCase()
     {
-        g_pPreviousHandler = qInstallMessageHandler(dropPlatformNotes);
+        InstallPlatformNoteFilter();
         SetMessageService(&m_messages);
     }
     void cleanupTestCase()
     {
         SetMessageService(nullptr);
-        qInstallMessageHandler(g_pPreviousHandler);
+        RemovePlatformNoteFilter();
     }
 
     void init()

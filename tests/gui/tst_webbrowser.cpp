@@ -3,6 +3,7 @@
 // state follows each navigation, page breaks give more printed pages (counted with pdfinfo),
 // printing through a printer and the print preview produce pages, and the batch helper
 // writes a PDF.
+#include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "document/ReferenceData.h"
 #include "exchange/ReportTransform.h"
@@ -28,18 +29,6 @@ namespace {
 
 // Generous: the first page load starts the engine's processes.
 constexpr int kLoadTimeoutMs = 60000;
-
-// The offscreen platform and the engine without GPU note things that do not matter here.
-QtMessageHandler g_pPreviousHandler = nullptr;
-void dropPlatformNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg
-        && (text.startsWith(QLatin1String("This plugin does not support"))
-            || text.contains(QLatin1String("No suitable graphics backend"))
-            || text.contains(QLatin1String("WebEngineContext used before"))))
-        return;
-    g_pPreviousHandler(type, context, text);
-}
 
 // "Pages: N" of pdfinfo; -1 when it cannot be read.
 int pdfPageCount(const QString &pdfPath)
@@ -114,7 +103,7 @@ private:
 
 void TestWebBrowser::initTestCase()
 {
-    g_pPreviousHandler = qInstallMessageHandler(dropPlatformNotes);
+    InstallPlatformNoteFilter();
     QVERIFY(m_Dir.isValid());
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty(), "pdfinfo (poppler-utils) is needed");
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is needed");
