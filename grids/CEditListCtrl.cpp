@@ -143,9 +143,14 @@ void CEditListCtrl::OnRowRemoving(int)
 
 bool CEditListCtrl::IsRowEmpty(int nRow) const
 {
+    return AreCellsEmpty(nRow, 0);
+}
+
+bool CEditListCtrl::AreCellsEmpty(int nRow, int nFirstColumn) const
+{
     if (nRow < 0 || nRow >= GetRowCount())
         return true;
-    for (int c = 0; c < GetColumnCount(); ++c)
+    for (int c = nFirstColumn; c < GetColumnCount(); ++c)
         if (!GetItemText(nRow, c).isEmpty())
             return false;
     return true;

@@ -88,6 +88,8 @@ public:
     // True if nRow lies outside the grid or every cell of the row is empty. Decides which
     // rows are dropped and where appending stops.
     virtual bool IsRowEmpty(int nRow) const;
+    // True when every cell of the row from that column on is empty (or the row does not exist).
+    bool AreCellsEmpty(int nRow, int nFirstColumn) const;
 
     // --- editors -------------------------------------------------------------------------
     // Gives column nCol an edit box (single line, scrolling horizontally) that accepts at

@@ -327,12 +327,7 @@ void CMesswertList::OnRowRemoving(int nRow)
 
 bool CMesswertList::IsRowEmpty(int nRow) const
 {
-    if (nRow < 0 || nRow >= GetRowCount())
-        return true;
-    for (int c = 1; c < COLUMN_COUNT; ++c)
-        if (!GetItemText(nRow, c).isEmpty())
-            return false;
-    return true;
+    return AreCellsEmpty(nRow, 1); // the running number does not count
 }
 
 // =========================================================================================

@@ -385,12 +385,7 @@ void CProbenahmeList::OnRowRemoving(int nRow)
 
 bool CProbenahmeList::IsRowEmpty(int nRow) const
 {
-    if (nRow < 0 || nRow >= GetRowCount())
-        return true;
-    for (int c = 1; c < COLUMN_COUNT; ++c)
-        if (!GetItemText(nRow, c).isEmpty())
-            return false;
-    return true;
+    return AreCellsEmpty(nRow, 1); // the running number does not count
 }
 
 // =========================================================================================
