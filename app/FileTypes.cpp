@@ -1,6 +1,6 @@
 #include "app/FileTypes.h"
 
-#include "app/Platform.h"
+#include "ui/Platform.h"
 
 #include <QCoreApplication>
 #include <QDir>

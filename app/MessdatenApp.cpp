@@ -7,15 +7,10 @@
 #include "document/ExchangeDocument.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
+#include "ui/Platform.h"
 
 #include <QCoreApplication>
 #include <QWidget>
-
-namespace {
-
-QPointer<QWidget> g_pMainWindow;
-
-} // namespace
 
 CMessdatenApp::CMessdatenApp() = default;
 
@@ -23,12 +18,12 @@ CMessdatenApp::~CMessdatenApp() = default;
 
 QWidget *CMessdatenApp::MainWindow()
 {
-    return g_pMainWindow.data();
+    return Platform::MainWindow();
 }
 
 void CMessdatenApp::SetMainWindow(QWidget *window)
 {
-    g_pMainWindow = window;
+    Platform::SetMainWindow(window);
 }
 
 CRunningCopies &CMessdatenApp::Copies()

@@ -74,7 +74,8 @@ public:
     EndReason GetEndReason() const { return m_nEnd; }
     const CCommandLineInfo &CommandLine() const { return m_CmdInfo; }
 
-    // The application's main window (the main form while it runs; none in print mode).
+    // The application's main window (the main form while it runs; none in print mode). It is
+    // kept by Platform (ui/Platform.h), where the dialogs find it.
     static QWidget *MainWindow();
     static void SetMainWindow(QWidget *window);
 

@@ -1,9 +1,9 @@
 #include "app/XmlComponent.h"
 
-#include "app/Platform.h"
+#include "ui/Platform.h"
 #include "document/Messages.h"
 #include "document/xml/Xml.h"
-#include "mainform/WaitCursor.h"
+#include "ui/WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -2,7 +2,7 @@
 
 #include "app/MessdatenApp.h"
 #include "mainform/CUeberwachungDlg.h"
-#include "mainform/MessageBoxService.h"
+#include "ui/MessageBoxService.h"
 #include "report/CAnsichtDruckenDlg.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 //   bench_report [--samplings N] [--values N] [--parameters N] [--runs N] [--keep]
 
 #include "document/ReferenceData.h"
-#include "exchange/ReportTransform.h"
+#include "report/ReportTransform.h"
 
 #include "BenchData.h"
 

@@ -3,7 +3,7 @@
 
 #include "document/Messages.h"
 #include "document/xml/Xml.h"
-#include "mainform/ResourceIds.h"
+#include "ui/ResourceIds.h"
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>

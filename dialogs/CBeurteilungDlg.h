@@ -6,7 +6,7 @@
 // The main form's command "Beurteilung" calls EditAssessment(DataDocument(), this). The dialog
 // can also be used on its own: fill m_Lines, exec(), and after OK read m_Lines back.
 
-#include "mainform/DialogTemplate.h"
+#include "ui/DialogTemplate.h"
 
 #include <QStringList>
 

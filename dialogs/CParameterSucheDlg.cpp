@@ -4,8 +4,8 @@
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
 #include "document/xml/Xml.h"
-#include "mainform/ResourceIds.h"
-#include "mainform/WaitCursor.h"
+#include "ui/ResourceIds.h"
+#include "ui/WaitCursor.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -15,7 +15,7 @@
 //
 // or: construct, DoModal(), and after IDOK read Result() (never empty then).
 
-#include "mainform/DialogTemplate.h"
+#include "ui/DialogTemplate.h"
 
 #include <QString>
 

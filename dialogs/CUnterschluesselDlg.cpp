@@ -4,7 +4,7 @@
 #include "document/Messages.h"
 #include "document/SubKeyCatalogue.h"
 #include "document/xml/Xml.h"
-#include "mainform/ResourceIds.h"
+#include "ui/ResourceIds.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -14,7 +14,7 @@
 // or step by step: construct with parameter number, label text and current value, DoModal(),
 // and after IDOK read SubKey(). An empty parameter number shows nothing and gives IDCANCEL.
 
-#include "mainform/DialogTemplate.h"
+#include "ui/DialogTemplate.h"
 
 #include <QString>
 

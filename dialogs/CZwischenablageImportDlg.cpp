@@ -1,7 +1,7 @@
-#include "exchange/CZwischenablageImportDlg.h"
+#include "dialogs/CZwischenablageImportDlg.h"
 
 #include "document/Messages.h"
-#include "mainform/ResourceIds.h"
+#include "ui/ResourceIds.h"
 
 #include <QAbstractButton>
 #include <QAction>

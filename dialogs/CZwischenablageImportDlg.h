@@ -14,7 +14,7 @@
 
 #include "document/xml/Xml.h"
 #include "exchange/ClipboardImport.h"
-#include "mainform/DialogTemplate.h"
+#include "ui/DialogTemplate.h"
 
 #include <QIcon>
 #include <QList>

@@ -8,7 +8,7 @@
 #include "dialogs/CParameterSucheDlg.h"
 #include "dialogs/CUnterschluesselDlg.h"
 #include "grids/GridElements.h"
-#include "mainform/WaitCursor.h"
+#include "ui/WaitCursor.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
 #include "grids/GridElements.h"
-#include "mainform/WaitCursor.h"
+#include "ui/WaitCursor.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 // CInfoDlg: the about box (dialog 100) with the program title and the key data of the
 // reference data (version, database instance and date of the key-data file).
 
-#include "mainform/DialogTemplate.h"
+#include "ui/DialogTemplate.h"
 
 class CInfoDlg : public CTemplateDialog
 {

@@ -20,7 +20,7 @@
 // (Platform::OverrideWindowsDirectory / OverrideTempDirectory) and ShellOpen for the help
 // documents.
 
-#include "mainform/DialogTemplate.h"
+#include "ui/DialogTemplate.h"
 
 #include "document/xml/Xml.h"
 

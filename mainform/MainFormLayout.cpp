@@ -1,6 +1,6 @@
 #include "mainform/MainFormLayout.h"
 
-#include "mainform/ResourceIds.h"
+#include "ui/ResourceIds.h"
 
 using namespace ids;
 

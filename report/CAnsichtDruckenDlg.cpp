@@ -1,13 +1,12 @@
 #include "report/CAnsichtDruckenDlg.h"
 
-#include "app/MessdatenApp.h"
-#include "app/Platform.h"
+#include "ui/Platform.h"
 #include "document/Documents.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
-#include "exchange/ReportTransform.h"
-#include "mainform/ResourceIds.h"
-#include "mainform/WaitCursor.h"
+#include "report/ReportTransform.h"
+#include "ui/ResourceIds.h"
+#include "ui/WaitCursor.h"
 #include "report/CWebBrowser2.h"
 
 #include <QAbstractButton>
@@ -125,7 +124,7 @@ void CAnsichtDruckenDlg::OnInitDialog()
     // from. In print mode there is none.
     QWidget *mainWindow = m_pMainWindow;
     if (!m_bMainWindowSet) {
-        mainWindow = CMessdatenApp::MainWindow();
+        mainWindow = Platform::MainWindow();
         if (!mainWindow && parentWidget())
             mainWindow = parentWidget()->window();
     }

@@ -14,7 +14,7 @@
 // The template's hint about a browser option of another platform names a setting that does
 // not exist here; the view prints backgrounds itself, so the hint stays empty.
 
-#include "mainform/DialogTemplate.h"
+#include "ui/DialogTemplate.h"
 
 #include <QString>
 

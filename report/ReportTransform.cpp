@@ -1,4 +1,4 @@
-#include "exchange/ReportTransform.h"
+#include "report/ReportTransform.h"
 
 #include "document/ReferenceData.h"
 

@@ -22,7 +22,7 @@
 #include "exchange/ExchangeImport.h"
 #include "exchange/ExchangeReader.h"
 #include "exchange/Export.h"
-#include "exchange/ReportTransform.h"
+#include "report/ReportTransform.h"
 #include "report/CWebBrowser2.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "mainform/BitmapButton.h"
+#include "ui/BitmapButton.h"
 
-#include "mainform/Icons.h"
+#include "ui/Icons.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "mainform/DialogTemplate.h"
+#include "ui/DialogTemplate.h"
 
-#include "mainform/BitmapButton.h"
-#include "mainform/Icons.h"
+#include "ui/BitmapButton.h"
+#include "ui/Icons.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
-#include "mainform/FileDialogService.h"
+#include "ui/FileDialogService.h"
 
-#include "mainform/WaitCursor.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "mainform/Icons.h"
+#include "ui/Icons.h"
 
 QIcon ProgramIcon()
 {

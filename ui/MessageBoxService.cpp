@@ -1,6 +1,6 @@
-#include "mainform/MessageBoxService.h"
+#include "ui/MessageBoxService.h"
 
-#include "mainform/WaitCursor.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,8 @@
-#include "app/Platform.h"
+#include "ui/Platform.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QWidget>
 
 #include <cstring>
 
@@ -8,6 +10,7 @@ namespace {
 
 QString g_sWindowsDirectory;
 QString g_sTempDirectory;
+QPointer<QWidget> g_pMainWindow;
 
 } // namespace
 
@@ -44,6 +47,16 @@ void OverrideTempDirectory(const QString &directory)
 QString SystemErrorText(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QWidget *MainWindow()
+{
+    return g_pMainWindow.data();
+}
+
+void SetMainWindow(QWidget *window)
+{
+    g_pMainWindow = window;
 }
 
 } // namespace Platform

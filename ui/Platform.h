@@ -1,9 +1,11 @@
 #pragma once
 // Small platform functions the program relies on: the system directories that data files
-// must not be kept in, and the text of a system error code. Tests may substitute the
-// directories.
+// must not be kept in, the text of a system error code and the application's main window.
+// Tests may substitute the directories.
 
 #include <QString>
+
+class QWidget;
 
 namespace Platform {
 
@@ -18,5 +20,10 @@ void OverrideTempDirectory(const QString &directory);
 
 // The system's text for an error code (errno value).
 QString SystemErrorText(int code);
+
+// The application's main window (the main form while it runs; none in print mode). The
+// start-up sets it; dialogs place themselves by it.
+QWidget *MainWindow();
+void SetMainWindow(QWidget *window);
 
 } // namespace Platform

@@ -1,4 +1,4 @@
-#include "mainform/ToolTipCtrl.h"
+#include "ui/ToolTipCtrl.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

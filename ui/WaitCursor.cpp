@@ -1,4 +1,4 @@
-#include "mainform/WaitCursor.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -7,7 +7,7 @@
 #include "document/ReferenceData.h"
 #include "exchange/ExchangeImport.h"
 #include "exchange/Export.h"
-#include "exchange/ReportTransform.h"
+#include "report/ReportTransform.h"
 
 #include <QProcess>
 #include <QRegularExpression>

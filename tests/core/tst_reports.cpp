@@ -4,7 +4,7 @@
 // "nicht bekannt", the file line, page breaks and the declared parameter defaults.
 #include "TestSupport.h"
 #include "document/ReferenceData.h"
-#include "exchange/ReportTransform.h"
+#include "report/ReportTransform.h"
 
 #include <QRegularExpression>
 #include <QtTest>

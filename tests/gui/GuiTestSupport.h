@@ -4,8 +4,8 @@
 // and a way to act on the next modal dialog from inside its event loop.
 
 #include "document/Messages.h"
-#include "mainform/FileDialogService.h"
-#include "mainform/MessageBoxService.h"
+#include "ui/FileDialogService.h"
+#include "ui/MessageBoxService.h"
 
 #include <QApplication>
 #include <QDialog>

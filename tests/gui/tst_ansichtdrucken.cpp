@@ -5,10 +5,10 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "app/MessdatenApp.h"
-#include "app/Platform.h"
+#include "ui/Platform.h"
 #include "document/ReferenceData.h"
-#include "exchange/ReportTransform.h"
-#include "mainform/DialogTemplate.h"
+#include "report/ReportTransform.h"
+#include "ui/DialogTemplate.h"
 #include "report/CAnsichtDruckenDlg.h"
 #include "report/CWebBrowser2.h"
 

@@ -6,7 +6,7 @@
 
 #include "dialogs/CBeurteilungDlg.h"
 #include "document/xml/Xml.h"
-#include "mainform/ResourceIds.h"
+#include "ui/ResourceIds.h"
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>

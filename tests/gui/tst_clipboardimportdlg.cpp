@@ -8,8 +8,8 @@
 #include "document/Documents.h"
 #include "document/xml/Xml.h"
 #include "exchange/ClipboardImport.h"
-#include "exchange/CZwischenablageImportDlg.h"
-#include "mainform/ResourceIds.h"
+#include "dialogs/CZwischenablageImportDlg.h"
+#include "ui/ResourceIds.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -4,8 +4,8 @@
 
 #include "TestSupport.h"
 #include "gui/GuiTestSupport.h"
-#include "mainform/BitmapButton.h"
-#include "mainform/DialogTemplate.h"
+#include "ui/BitmapButton.h"
+#include "ui/DialogTemplate.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,9 +3,9 @@
 
 #include "TestSupport.h"
 #include "gui/GuiTestSupport.h"
-#include "mainform/FileDialogService.h"
-#include "mainform/MessageBoxService.h"
-#include "mainform/WaitCursor.h"
+#include "ui/FileDialogService.h"
+#include "ui/MessageBoxService.h"
+#include "ui/WaitCursor.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

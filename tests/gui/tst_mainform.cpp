@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "gui/GuiTestSupport.h"
 
-#include "app/Platform.h"
+#include "ui/Platform.h"
 #include "document/Documents.h"
 #include "document/ExchangeDocument.h"
 #include "document/ReferenceData.h"
@@ -15,7 +15,7 @@
 #include "grids/CMesswertList.h"
 #include "grids/CProbenahmeList.h"
 #include "mainform/CUeberwachungDlg.h"
-#include "mainform/ResourceIds.h"
+#include "ui/ResourceIds.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

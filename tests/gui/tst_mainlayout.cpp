@@ -5,11 +5,11 @@
 #include "document/Documents.h"
 #include "document/ReferenceData.h"
 #include "document/xml/Xml.h"
-#include "mainform/BitmapButton.h"
+#include "ui/BitmapButton.h"
 #include "mainform/CInfoDlg.h"
 #include "mainform/CUeberwachungDlg.h"
 #include "mainform/MainFormLayout.h"
-#include "mainform/ToolTipCtrl.h"
+#include "ui/ToolTipCtrl.h"
 
 #include <QComboBox>
 #include <QHelpEvent>

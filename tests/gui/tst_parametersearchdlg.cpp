@@ -12,8 +12,8 @@
 #include "dialogs/CParameterSucheDlg.h"
 #include "document/Documents.h"
 #include "document/ReferenceData.h"
-#include "mainform/ResourceIds.h"
-#include "mainform/WaitCursor.h"
+#include "ui/ResourceIds.h"
+#include "ui/WaitCursor.h"
 
 #include <QLineEdit>
 #include <QListWidget>

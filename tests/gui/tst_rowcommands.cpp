@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "gui/GuiTestSupport.h"
 
-#include "app/Platform.h"
+#include "ui/Platform.h"
 #include "dialogs/CParameterSucheDlg.h"
 #include "dialogs/CUnterschluesselDlg.h"
 #include "document/Documents.h"
@@ -16,10 +16,10 @@
 #include "document/xml/Xml.h"
 #include "grids/CMesswertList.h"
 #include "grids/CProbenahmeList.h"
-#include "mainform/BitmapButton.h"
+#include "ui/BitmapButton.h"
 #include "mainform/CUeberwachungDlg.h"
-#include "mainform/ResourceIds.h"
-#include "mainform/ToolTipCtrl.h"
+#include "ui/ResourceIds.h"
+#include "ui/ToolTipCtrl.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -16,7 +16,7 @@
 #include "app/XmlComponent.h"
 #include "document/Documents.h"
 #include "document/ReferenceData.h"
-#include "mainform/WaitCursor.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QDir>

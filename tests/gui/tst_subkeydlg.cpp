@@ -12,7 +12,7 @@
 #include "dialogs/CUnterschluesselDlg.h"
 #include "document/Documents.h"
 #include "document/ReferenceData.h"
-#include "mainform/ResourceIds.h"
+#include "ui/ResourceIds.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

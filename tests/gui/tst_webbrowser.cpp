@@ -6,7 +6,7 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "document/ReferenceData.h"
-#include "exchange/ReportTransform.h"
+#include "report/ReportTransform.h"
 #include "report/CWebBrowser2.h"
 
 #include <QApplication>
