@@ -1,7 +1,5 @@
 #include "document/ReferenceData.h"
 
-#include "document/SubKeyCatalogue.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QDir>
@@ -11,10 +9,7 @@
 #include <cstring>
 
 CReferenceData::CReferenceData() = default;
-CReferenceData::~CReferenceData()
-{
-    InvalidateSubKeyIndex(this);
-}
+CReferenceData::~CReferenceData() = default;
 
 QString CReferenceData::DefaultKeyDataPath()
 {
@@ -74,7 +69,7 @@ Outcome CReferenceData::LoadReferenceData(const QString &keyDataPath)
 void CReferenceData::invalidateIndexes()
 {
     m_Indexes.clear();
-    InvalidateSubKeyIndex(this);
+    m_pSubKeyIndex.reset();
 }
 
 const CReferenceData::ListIndex &CReferenceData::index(const QString &name) const

@@ -8,6 +8,10 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+
+struct SubKeyIndex;
+
 struct KeyDataInfoValues
 {
     QString sVersion;
@@ -51,6 +55,10 @@ public:
     // Forgets the lookup indexes (call after changing the reference document directly).
     void invalidateIndexes();
 
+    // The sub-key catalogue's index of this object (built and read by document/SubKeyCatalogue);
+    // null until first used. It is dropped with the other indexes.
+    std::shared_ptr<SubKeyIndex> &subKeyIndex() const { return m_pSubKeyIndex; }
+
 private:
     struct ListIndex
     {
@@ -62,4 +70,5 @@ private:
 
     xml::Document m_Doc;
     mutable QHash<QString, ListIndex> m_Indexes;
+    mutable std::shared_ptr<SubKeyIndex> m_pSubKeyIndex;
 };

@@ -3,11 +3,11 @@
 //
 // The catalogue rows are read once per reference data object into an index
 // (parameter -> its rows, its rows per position, its first row per position and code), which
-// every lookup then uses. The index is kept here, keyed by the address of the CReferenceData,
-// and checked against a cheap fingerprint of the reference document (document, root element
-// and the `Unterschluessel` lists) before each use, so that a reloaded document or a list added
-// or removed rebuilds it. Changes inside the lists are not noticed: whoever changes the
-// reference document directly calls InvalidateSubKeyIndex.
+// every lookup then uses. The index is kept inside the CReferenceData (dropped with its other
+// indexes) and checked against a cheap fingerprint of the reference document (document, root
+// element and the `Unterschluessel` lists) before each use, so that a reloaded document or a
+// list added or removed rebuilds it. Changes inside the lists are not noticed: whoever changes
+// the reference document directly calls InvalidateSubKeyIndex.
 
 #include "document/SubKeyCatalogue.h"
 #include "document/TextRules.h"
@@ -38,7 +38,9 @@ struct ParameterRows
     int nPositionCount = 0;                                    // highest Pos read like atoi
 };
 
-struct CatalogueIndex
+} // namespace
+
+struct SubKeyIndex
 {
     // Fingerprint of the reference document the index was built from.
     _xmlDoc *pDoc = nullptr;
@@ -48,14 +50,9 @@ struct CatalogueIndex
     QHash<QString, ParameterRows> byParameter;
 };
 
-// One index per reference data object (the program has one; tests may have several).
-// Never destroyed, so that a reference data object that is itself destroyed at process exit
-// can still invalidate its entry, whatever the order of static destruction.
-QHash<const CReferenceData *, CatalogueIndex> &Cache()
-{
-    static auto *cache = new QHash<const CReferenceData *, CatalogueIndex>;
-    return *cache;
-}
+namespace {
+
+using CatalogueIndex = SubKeyIndex;
 
 // The `Unterschluessel` lists of the reference root, in document order.
 QList<xml::Element> CatalogueLists(const xml::Element &root)
@@ -111,15 +108,14 @@ const CatalogueIndex &IndexFor(const CReferenceData &ref)
 {
     const xml::Element root = ref.root();
     const QList<xml::Element> lists = CatalogueLists(root);
-    QHash<const CReferenceData *, CatalogueIndex> &cache = Cache();
-    auto it = cache.find(&ref);
-    if (it == cache.end()) {
-        it = cache.insert(&ref, CatalogueIndex());
-        BuildIndex(*it, ref, root, lists);
-    } else if (!MatchesFingerprint(*it, ref, root, lists)) {
-        BuildIndex(*it, ref, root, lists);
+    std::shared_ptr<CatalogueIndex> &index = ref.subKeyIndex();
+    if (!index) {
+        index = std::make_shared<CatalogueIndex>();
+        BuildIndex(*index, ref, root, lists);
+    } else if (!MatchesFingerprint(*index, ref, root, lists)) {
+        BuildIndex(*index, ref, root, lists);
     }
-    return *it;
+    return *index;
 }
 
 // The rows of one parameter, or null when the catalogue has none.
@@ -293,10 +289,11 @@ bool HasBuiltInSubKeyRule(const QString &parameter)
 
 void InvalidateSubKeyIndex(const CReferenceData *ref)
 {
-    Cache().remove(ref);
+    if (ref)
+        ref->subKeyIndex().reset();
 }
 
 void InvalidateSubKeyIndex()
 {
-    Cache().clear();
+    InvalidateSubKeyIndex(&ReferenceData());
 }

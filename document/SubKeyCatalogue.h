@@ -4,8 +4,9 @@
 //
 // Rows are the child elements of every child of the reference root named `Unterschluessel`,
 // in document order. PmtNr, Pos and Code are compared as literal strings (never as query text).
-// The lookups go through an index built lazily once per CReferenceData and cached; call
-// InvalidateSubKeyIndex after changing or reloading the reference document directly.
+// The lookups go through an index built lazily once per CReferenceData and kept inside it;
+// call InvalidateSubKeyIndex (or CReferenceData::invalidateIndexes) after changing or
+// reloading the reference document directly.
 
 #include "document/xml/Xml.h"
 
@@ -45,7 +46,7 @@ int SubKeyPositionCount(const QString &parameter);
 // fixes when the first character is 0 or 1.
 bool HasBuiltInSubKeyRule(const QString &parameter);
 
-// Forgets the cached index of one reference data object, or of all of them.
-// CReferenceData calls it whenever its own indexes are dropped and when it goes.
+// Forgets the sub-key index of one reference data object, or of the process-wide one.
+// CReferenceData drops it with its other indexes and when it goes.
 void InvalidateSubKeyIndex(const CReferenceData *ref);
 void InvalidateSubKeyIndex();
