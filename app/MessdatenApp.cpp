@@ -1,7 +1,7 @@
 #include "app/MessdatenApp.h"
 
 #include "app/FileTypes.h"
-#include "app/RunningCopies.h"
+#include "ui/RunningCopies.h"
 #include "app/XmlComponent.h"
 #include "document/Documents.h"
 #include "document/ExchangeDocument.h"

@@ -3,7 +3,7 @@
 #include "report/CAnsichtDruckenDlg.h"
 
 #include "ui/Platform.h"
-#include "app/RunningCopies.h"
+#include "ui/RunningCopies.h"
 #include "dialogs/CBeurteilungDlg.h"
 #include "document/Documents.h"
 #include "document/ExchangeDocument.h"

@@ -1,4 +1,4 @@
-#include "app/RunningCopies.h"
+#include "ui/RunningCopies.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "app/CommandLine.h"
 #include "app/FileTypes.h"
 #include "app/MessdatenApp.h"
-#include "app/RunningCopies.h"
+#include "ui/RunningCopies.h"
 #include "app/XmlComponent.h"
 #include "document/Documents.h"
 #include "document/ReferenceData.h"
