@@ -2,7 +2,11 @@
 
 #include "document/Messages.h"
 
+#include "exchange/ClipboardImport.h"
+
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -63,6 +67,10 @@ CEditListCtrl::CEditListCtrl(QWidget *pParent)
             &CEditListCtrl::OnScrollAction);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             &CEditListCtrl::OnScrollAction);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, &CEditListCtrl::OnScrolled);
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &CEditListCtrl::OnScrolled);
+    connect(qApp, &QApplication::focusChanged, this, &CEditListCtrl::UpdateSelectionColours);
+    UpdateSelectionColours();
 }
 
 CEditListCtrl::~CEditListCtrl()
@@ -283,6 +291,7 @@ bool CEditListCtrl::IsDroppedDown(const QComboBox *pCombo)
 // Hides an editor, empties its text and clears a combo box's selection.
 void CEditListCtrl::ClearEditor(QWidget *pEditor)
 {
+    m_bEditorOutOfView = false;
     if (!pEditor)
         return;
     ParkFocus(pEditor);
@@ -521,7 +530,9 @@ bool CEditListCtrl::GoToCell(int nRow, int nCol, bool bEnsureVisible)
     if (bEnsureVisible)
         EnsureCellVisible(nRow, nCol);
 
-    if (!selectionModel()->isRowSelected(nRow, QModelIndex()))
+    // Going to a cell ends an extended selection of several rows.
+    m_nSelectionEnd = -1;
+    if (!selectionModel()->isRowSelected(nRow, QModelIndex()) || GetSelectedRows().size() > 1)
         SelectRow(nRow);
 
     QWidget *pEditor = GetEditor(nCol);
@@ -535,8 +546,11 @@ bool CEditListCtrl::GoToCell(int nRow, int nCol, bool bEnsureVisible)
     const int nTop = rcCell.top() - 2;
     const int nHeight = rcCell.height() + 3;
     const int nClientTop = nTop + viewport()->geometry().top() - contentsRect().top();
-    if (nClientTop - nHeight / 2 < 0)
+    if (nClientTop - nHeight / 2 < 0) {
+        // Shown again as soon as scrolling brings the row back into view.
+        m_bEditorOutOfView = true;
         return true;
+    }
 
     pEditor->setGeometry(rcCell.left(), nTop, std::max(0, rcCell.width()), nHeight);
     pEditor->show();
@@ -557,16 +571,22 @@ void CEditListCtrl::LoadEditor()
     if (!pEditor)
         return;
     const QString strText = GetItemText(m_nCurRow, m_nCurCol);
+    // All of the text is selected with the caret at its start, so that a text about as wide
+    // as the cell shows from its first character.
+    auto selectFromStart = [](QLineEdit *pLine) {
+        const int nLength = int(pLine->text().size());
+        pLine->setSelection(nLength, -nLength);
+    };
     if (auto *pEdit = qobject_cast<QLineEdit *>(pEditor)) {
         pEdit->setText(strText);
-        pEdit->selectAll();
+        selectFromStart(pEdit);
     } else if (auto *pCombo = qobject_cast<QComboBox *>(pEditor)) {
         pCombo->hidePopup();
         // The entry whose text equals the cell's, ignoring case, or none.
         pCombo->setCurrentIndex(pCombo->findText(strText, Qt::MatchFixedString));
         if (pCombo->isEditable()) {
             pCombo->setEditText(strText);
-            pCombo->lineEdit()->selectAll();
+            selectFromStart(pCombo->lineEdit());
         }
     }
 }
@@ -611,6 +631,7 @@ void CEditListCtrl::CommitEditor(bool bKeepVisible)
     if (bKeepVisible) {
         pEditor->show();
     } else {
+        m_bEditorOutOfView = false;
         ParkFocus(pEditor);
         pEditor->hide();
         if (pCombo) {
@@ -889,11 +910,17 @@ bool CEditListCtrl::PreTranslateKey(QKeyEvent *pEvent)
             bUp ? RowUp() : RowDown();
             return true;
         }
-        if (bShift)
-            return false;
+        if (bShift) {
+            const int nFrom = m_nSelectionEnd >= 0 ? m_nSelectionEnd : m_nCurRow;
+            ExtendSelectionTo(bUp ? nFrom - 1 : nFrom + 1);
+            return true;
+        }
         if (QComboBox *pCombo = GetComboCtrl(m_nCurCol)) {
             if (IsDroppedDown(pCombo))
                 return false; // moves within the open list
+            // An editor that a command closed opens again over its cell first.
+            if (pCombo->isHidden())
+                GoToCell(m_nCurRow, m_nCurCol, true);
             if (!pCombo->isHidden())
                 pCombo->showPopup();
             return true;
@@ -909,6 +936,25 @@ bool CEditListCtrl::PreTranslateKey(QKeyEvent *pEvent)
         }
         return false;
 
+    case Qt::Key_C:
+        if (!bCtrl || bShift)
+            return false;
+        if (QLineEdit *pLine = qobject_cast<QLineEdit *>(GetEditor(m_nCurCol)); pLine
+            && !pLine->isHidden() && pLine->hasSelectedText() && pLine->selectedText() != pLine->text()
+            && GetSelectedRows().size() <= 1)
+            return false; // the editor copies the part of its text the user selected
+        if (QComboBox *pCombo = GetComboCtrl(m_nCurCol); pCombo && pCombo->isEditable()
+            && !pCombo->isHidden() && pCombo->lineEdit()->hasSelectedText()
+            && pCombo->lineEdit()->selectedText() != pCombo->currentText() && GetSelectedRows().size() <= 1)
+            return false;
+        CopyToClipboard();
+        return true;
+
+    case Qt::Key_V:
+        if (!bCtrl || bShift)
+            return false;
+        return PasteFromClipboard();
+
     default:
         return false;
     }
@@ -921,6 +967,11 @@ bool CEditListCtrl::event(QEvent *pEvent)
         // A key that an editor passed on travels on to the window that contains the grid;
         // the list itself acts on no key.
         if (m_nForwardingKey == 0 && PreTranslateKey(pKey)) {
+            pKey->accept();
+            return true;
+        }
+        // A printable key while no editor is open starts editing the current cell.
+        if (m_nForwardingKey == 0 && TypeToEdit(pKey)) {
             pKey->accept();
             return true;
         }
@@ -992,7 +1043,7 @@ void CEditListCtrl::mouseReleaseEvent(QMouseEvent *pEvent)
         m_bSkipNextRelease = false;
         return;
     }
-    OnClick(pEvent->position().toPoint());
+    OnClick(pEvent->position().toPoint(), pEvent->modifiers());
 }
 
 void CEditListCtrl::mouseDoubleClickEvent(QMouseEvent *pEvent)
@@ -1012,8 +1063,13 @@ void CEditListCtrl::mouseMoveEvent(QMouseEvent *pEvent)
     QTableWidget::mouseMoveEvent(pEvent);
 }
 
-void CEditListCtrl::OnClick(const QPoint &ptViewport)
+void CEditListCtrl::OnClick(const QPoint &ptViewport, Qt::KeyboardModifiers modifiers)
 {
+    // Shift+click selects the rows from the current one to the clicked one.
+    if ((modifiers & Qt::ShiftModifier) && rowAt(ptViewport.y()) >= 0) {
+        ExtendSelectionTo(rowAt(ptViewport.y()));
+        return;
+    }
     CommitEditor(false);
     const int nRow = rowAt(ptViewport.y());
     if (nRow < 0) {
@@ -1037,6 +1093,191 @@ void CEditListCtrl::OnScrollAction(int nAction)
     // is a child of the scrolled area, so it moves with the cell.
     CommitEditor(false);
     GoToCell(m_nCurRow, m_nCurCol, false);
+}
+
+// After the list scrolled: an editor that waited for its row to come into view is laid over
+// the cell again at once, as long as the grid keeps the focus.
+void CEditListCtrl::OnScrolled()
+{
+    if (!m_bEditorOutOfView || !hasFocus())
+        return;
+    GoToCell(m_nCurRow, m_nCurCol, false);
+}
+
+// =========================================================================================
+// spreadsheet keys: type to edit, selection of rows, copy and paste
+// =========================================================================================
+
+bool CEditListCtrl::TypeToEdit(QKeyEvent *pEvent)
+{
+    const Qt::KeyboardModifiers modifiers = pEvent->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const QString strText = pEvent->text();
+    if (modifiers != Qt::NoModifier || strText.isEmpty() || !strText.at(0).isPrint())
+        return false;
+    if (m_nCurRow < 0 || m_nCurRow >= GetRowCount())
+        return false;
+    QWidget *pEditor = GetEditor(m_nCurCol);
+    if (pEditor && !pEditor->isHidden())
+        return false; // the editor is open: the key is the editor's
+    int nCol = m_nCurCol;
+    if (!pEditor) {
+        // The first editable column of the row.
+        nCol = -1;
+        for (int c = 0; c < GetColumnCount() && nCol < 0; ++c)
+            if (GetEditor(c))
+                nCol = c;
+        if (nCol < 0)
+            return false;
+    }
+    if (!GoToCell(m_nCurRow, nCol, true))
+        return false;
+    pEditor = GetEditor(nCol);
+    if (!pEditor || pEditor->isHidden())
+        return false;
+    // The editor has all of its text selected: the key replaces it (an edit box) or selects
+    // the first entry that begins with it (a drop-down list).
+    QKeyEvent key(QEvent::KeyPress, pEvent->key(), pEvent->modifiers(), strText);
+    QCoreApplication::sendEvent(pEditor, &key);
+    return true;
+}
+
+QList<int> CEditListCtrl::GetSelectedRows() const
+{
+    QList<int> rows;
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    for (const QModelIndex &index : selected)
+        rows.append(index.row());
+    if (rows.isEmpty()) {
+        // Rows whose cells are selected one by one count as selected rows too.
+        for (const QModelIndex &index : selectionModel()->selectedIndexes())
+            if (!rows.contains(index.row()))
+                rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CEditListCtrl::ExtendSelectionTo(int nRow)
+{
+    if (GetRowCount() == 0 || GetColumnCount() == 0)
+        return;
+    nRow = std::clamp(nRow, 0, GetRowCount() - 1);
+    CommitEditor(false);
+    const int nAnchor = std::clamp(m_nCurRow, 0, GetRowCount() - 1);
+    m_nSelectionEnd = nRow;
+    const QModelIndex first = model()->index(std::min(nAnchor, nRow), 0);
+    const QModelIndex last = model()->index(std::max(nAnchor, nRow), GetColumnCount() - 1);
+    selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::ClearAndSelect);
+    scrollTo(model()->index(nRow, 0), QAbstractItemView::EnsureVisible);
+    if (!hasFocus())
+        setFocus(Qt::OtherFocusReason);
+}
+
+QString CEditListCtrl::RowsAsText(const QList<int> &rows) const
+{
+    QString strOut;
+    for (int nRow : rows) {
+        if (nRow < 0 || nRow >= GetRowCount())
+            continue;
+        QStringList fields;
+        for (int c = 1; c < GetColumnCount(); ++c)
+            if (!isColumnHidden(c) && GetColumnWidth(c) > 0)
+                fields.append(GetItemText(nRow, c));
+        strOut += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return strOut;
+}
+
+void CEditListCtrl::CopyToClipboard()
+{
+    const QList<int> rows = GetSelectedRows();
+    QWidget *pEditor = GetEditor(m_nCurCol);
+    QString strText;
+    if (rows.size() <= 1 && pEditor && !pEditor->isHidden()) {
+        if (auto *pEdit = qobject_cast<QLineEdit *>(pEditor))
+            strText = pEdit->text();
+        else if (auto *pCombo = qobject_cast<QComboBox *>(pEditor))
+            strText = pCombo->currentText();
+    } else if (!rows.isEmpty()) {
+        strText = RowsAsText(rows);
+    } else {
+        return;
+    }
+    QApplication::clipboard()->setText(strText);
+}
+
+bool CEditListCtrl::OnPasteLines(const QString &)
+{
+    return false;
+}
+
+bool CEditListCtrl::PasteFromClipboard()
+{
+    const QString strText = QApplication::clipboard()->text();
+    if (ClipboardImport::SplitText(strText).rows.size() > 1 && OnPasteLines(strText))
+        return true;
+    if (strText.isEmpty() || m_nCurRow < 0 || m_nCurRow >= GetRowCount())
+        return false;
+    QWidget *pEditor = GetEditor(m_nCurCol);
+    if (!pEditor || pEditor->isHidden()) {
+        int nCol = pEditor ? m_nCurCol : -1;
+        for (int c = 0; c < GetColumnCount() && nCol < 0; ++c)
+            if (GetEditor(c))
+                nCol = c;
+        if (nCol < 0 || !GoToCell(m_nCurRow, nCol, true))
+            return false;
+        pEditor = GetEditor(nCol);
+        if (!pEditor || pEditor->isHidden())
+            return false;
+    }
+    if (auto *pEdit = qobject_cast<QLineEdit *>(pEditor)) {
+        pEdit->paste();
+        return true;
+    }
+    auto *pCombo = qobject_cast<QComboBox *>(pEditor);
+    if (!pCombo)
+        return false;
+    if (pCombo->isEditable()) {
+        pCombo->lineEdit()->paste();
+        return true;
+    }
+    // A drop-down list takes the entry the text names, or the first that begins with it.
+    const QString strWanted = strText.trimmed();
+    int nIndex = pCombo->findText(strWanted, Qt::MatchFixedString);
+    for (int i = 0; nIndex < 0 && i < pCombo->count(); ++i)
+        if (pCombo->itemText(i).startsWith(strWanted, Qt::CaseInsensitive))
+            nIndex = i;
+    if (nIndex >= 0)
+        pCombo->setCurrentIndex(nIndex);
+    return true;
+}
+
+void CEditListCtrl::UpdateSelectionColours()
+{
+    QWidget *pFocus = QApplication::focusWidget();
+    const bool bActive = pFocus && (pFocus == this || isAncestorOf(pFocus));
+    const QPalette base = QApplication::palette(this);
+    QColor highlight = base.color(QPalette::Active, QPalette::Highlight);
+    QColor highlightedText = base.color(QPalette::Active, QPalette::HighlightedText);
+    if (!bActive) {
+        highlight = base.color(QPalette::Inactive, QPalette::Highlight);
+        highlightedText = base.color(QPalette::Inactive, QPalette::HighlightedText);
+        // Where the style draws both alike, the inactive selection is the button face.
+        if (highlight == base.color(QPalette::Active, QPalette::Highlight)) {
+            highlight = base.color(QPalette::Active, QPalette::Button).darker(115);
+            highlightedText = base.color(QPalette::Active, QPalette::ButtonText);
+        }
+    }
+    QPalette pal = palette();
+    if (pal.color(QPalette::Active, QPalette::Highlight) == highlight
+        && pal.color(QPalette::Inactive, QPalette::Highlight) == highlight
+        && pal.color(QPalette::Active, QPalette::HighlightedText) == highlightedText)
+        return;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Highlight, highlight);
+        pal.setColor(group, QPalette::HighlightedText, highlightedText);
+    }
+    setPalette(pal);
 }
 
 // The column whose right border the header point x lies on (within the grip margin), as the

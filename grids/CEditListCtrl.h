@@ -163,6 +163,27 @@ public:
     void RowUp();            // Up (Ctrl+Up in a combo column)
     void DeleteCurrentRow(); // Ctrl+Del
 
+    // --- spreadsheet keys ----------------------------------------------------------------
+    // Type to edit: a printable key while the current cell has no open editor opens the
+    // editor of the current cell (of the first editable column when the current one has
+    // none) and hands it the key: an edit box starts over with that character, a drop-down
+    // list selects the first entry that begins with it. False when no editor could open.
+    bool TypeToEdit(QKeyEvent *pEvent);
+    // The selected rows, top to bottom.
+    QList<int> GetSelectedRows() const;
+    // Extends the row selection from the current row to nRow (Shift+Up/Down, Shift+click);
+    // the pending edit is committed and the editor closes.
+    void ExtendSelectionTo(int nRow);
+    // The rows as tab-separated lines, as spreadsheets read them: every shown column except
+    // the running number, one line per row, each ending with a line break.
+    QString RowsAsText(const QList<int> &rows) const;
+    // Ctrl+C: the current cell's text (the open editor's text), or the selected rows as
+    // tab-separated lines when several rows are selected or the cell has no open editor.
+    void CopyToClipboard();
+    // Ctrl+V: text of several lines goes to OnPasteLines; otherwise the text is pasted into
+    // the current cell's editor (opened when needed). True when the key was used.
+    bool PasteFromClipboard();
+
 protected:
     // Header notification: the user starts dragging the border of column nCol. Returning
     // true refuses the drag. Base: false.
@@ -184,6 +205,12 @@ protected:
 
     // The keyboard table. Returns true when the key is consumed, false when it is passed on.
     bool PreTranslateKey(QKeyEvent *pEvent);
+    // Text of several lines pasted into the grid. Base: false (the text then goes into the
+    // current cell's editor).
+    virtual bool OnPasteLines(const QString &strText);
+    // The grid with the focus shows its selection in the active highlight colour, the other
+    // grids in the inactive one.
+    void UpdateSelectionColours();
 
     bool event(QEvent *pEvent) override;
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
@@ -199,8 +226,9 @@ protected:
     std::map<quint16, QWidget *> mc_Editors;
 
 private:
-    void OnClick(const QPoint &ptViewport);
+    void OnClick(const QPoint &ptViewport, Qt::KeyboardModifiers modifiers);
     void OnScrollAction(int nAction);
+    void OnScrolled();
     bool OnHeaderMousePress(const QPoint &ptHeader);
     int HeaderHandleAt(int x) const;
     bool IsKeyTarget(const QObject *pObject) const;
@@ -219,4 +247,6 @@ private:
     int m_nForwardingKey = 0;      // > 0 while a passed-on key travels on from an editor
     int m_nNoFocusForward = 0;     // > 0 while the grid takes the focus back from an editor
     bool m_bSkipNextRelease = false; // the release that ends a double click is no click
+    bool m_bEditorOutOfView = false; // the current cell's editor waits for its row to come into view
+    int m_nSelectionEnd = -1;        // the far end of an extended row selection
 };

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMetaMethod>
 
 #include <vector>
 
@@ -405,4 +406,13 @@ void CMesswertList::FindSubKey()
     GoToCell(m_nCurRow, COL_MESSWERT, true);
     pEdit->setText(strSubKey);
     pEdit->selectAll();
+}
+
+bool CMesswertList::OnPasteLines(const QString &)
+{
+    // Only with a receiver: the import needs the main form's sampling and dialog.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&CMesswertList::linesPasted)))
+        return false;
+    emit linesPasted();
+    return true;
 }

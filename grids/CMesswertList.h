@@ -92,6 +92,14 @@ public:
     // The code of a Parameter cell text: the part before ": ", or the whole text without one.
     static QString ParameterCode(const QString &strCellText);
 
+signals:
+    // Text of several lines was pasted into the grid (Ctrl+V): the main form takes it over
+    // with the clipboard import, as its Add button does.
+    void linesPasted();
+
+protected:
+    bool OnPasteLines(const QString &strText) override;
+
 private:
     bool MoveElementBefore(int nMoved, int nBefore);
     void FindParameter();

@@ -79,10 +79,13 @@ QStringList fontStandIns(const QString &face)
 }
 
 // A static text of a template. Template rectangles were sized for the classic dialog face;
-// a stand-in face can be a little wider, and word wrapping would then push the last word of a
-// one-line label (often the " *" of a mandatory field) onto a line that is cut off. Labels of
-// one line, and labels whose lines are broken by "\n" as written, therefore draw their lines
-// unwrapped, with the font made up to a fifth smaller where a line would not fit.
+// a stand-in face can be a pixel or two wider, and word wrapping would then push the last
+// word of a one-line label (often the " *" of a mandatory field) onto a line that is cut off.
+// Labels of one line, and labels whose lines are broken by "\n" as written, therefore draw
+// their lines unwrapped, all at the dialog's font size; a line a little too wide for its
+// rectangle closes up its letters instead of shrinking. Text after a tab starts in a common
+// column, so that values after "Version:", "DB:" and "Datum:" line up. A label with a buddy
+// shows its mnemonic underlined.
 class CTemplateLabel : public QLabel
 {
 public:
@@ -92,30 +95,71 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         const QRect r = contentsRect();
-        const QStringList lines = text().split(QLatin1Char('\n'));
+        const QString shown = text();
+        const QStringList lines = shown.split(QLatin1Char('\n'));
         QFont f = font();
         // A longer one-line text in a taller rectangle is meant to wrap and keeps wrapping.
-        if (lines.size() == 1 && QFontMetrics(f).lineSpacing() * 2 <= r.height()) {
+        if (lines.size() == 1 && !shown.contains(QLatin1Char('\t'))
+            && QFontMetrics(f).lineSpacing() * 2 <= r.height()) {
             QLabel::paintEvent(event);
             return;
         }
-        auto widest = [&lines](const QFont &font) {
+        const bool mnemonic = buddy() != nullptr;
+        auto measured = [mnemonic](QString part) {
+            if (mnemonic)
+                part.remove(QLatin1Char('&'));
+            return part;
+        };
+        auto tabColumn = [&](const QFont &font) {
             const QFontMetricsF fm(font);
+            qreal before = 0;
+            for (const QString &line : lines)
+                if (line.contains(QLatin1Char('\t')))
+                    before = qMax(before, fm.horizontalAdvance(measured(line.section(QLatin1Char('\t'), 0, 0))));
+            return before > 0 ? before + 2 * fm.averageCharWidth() : 0.0;
+        };
+        auto lineWidth = [&](const QFont &font, const QString &line, qreal tab) {
+            const QFontMetricsF fm(font);
+            if (!line.contains(QLatin1Char('\t')))
+                return fm.horizontalAdvance(measured(line));
+            return tab + fm.horizontalAdvance(measured(line.section(QLatin1Char('\t'), 1)).replace(QLatin1Char('\t'), QLatin1Char(' ')));
+        };
+        auto widest = [&](const QFont &font) {
+            const qreal tab = tabColumn(font);
             qreal w = 0;
             for (const QString &line : lines)
-                w = qMax(w, fm.horizontalAdvance(line));
+                w = qMax(w, lineWidth(font, line, tab));
             return w;
         };
-        const qreal original = f.pointSizeF() > 0 ? f.pointSizeF() : 8.0;
-        qreal size = original;
-        while (widest(f) > r.width() - 1 && size > original * 0.8) {
-            size -= 0.25;
-            f.setPointSizeF(size);
+        qreal spacing = 0;
+        while (widest(f) > r.width() - 1 && spacing > -0.6) {
+            spacing -= 0.1;
+            f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
         }
         QPainter p(this);
         p.setFont(f);
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-        p.drawText(r, int(alignment()), text());
+        const QFontMetricsF fm(f);
+        const qreal tab = tabColumn(f);
+        const int flags = Qt::TextSingleLine | (mnemonic ? Qt::TextShowMnemonic : 0);
+        const Qt::Alignment h = alignment() & Qt::AlignHorizontal_Mask;
+        qreal y = r.top();
+        for (const QString &line : lines) {
+            const qreal w = lineWidth(f, line, tab);
+            qreal x = r.left();
+            if (h & Qt::AlignRight)
+                x = r.right() + 1 - w;
+            else if (h & Qt::AlignHCenter)
+                x = r.left() + (r.width() - w) / 2;
+            if (line.contains(QLatin1Char('\t'))) {
+                p.drawText(QRectF(x, y, tab, fm.height()), flags | Qt::AlignLeft, line.section(QLatin1Char('\t'), 0, 0));
+                p.drawText(QRectF(x + tab, y, qMax<qreal>(0, w - tab) + 1, fm.height()), flags | Qt::AlignLeft,
+                           line.section(QLatin1Char('\t'), 1).replace(QLatin1Char('\t'), QLatin1Char(' ')));
+            } else {
+                p.drawText(QRectF(x, y, w + 1, fm.height()), flags | Qt::AlignLeft, line);
+            }
+            y += fm.lineSpacing();
+        }
     }
 };
 

@@ -5,10 +5,28 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QTimer>
 
 namespace {
 
 IFileDialogService *g_pFileDialogService = nullptr;
+
+// "*.*" means every file, also one whose name has no dot, as on the platform the filters
+// were written for; the file model matches it literally, so it gets "*" instead.
+void MatchAllFilesForStarDotStar(QFileDialog &dlg, const QString &nameFilter)
+{
+    const int open = int(nameFilter.lastIndexOf(QLatin1Char('(')));
+    const int close = int(nameFilter.lastIndexOf(QLatin1Char(')')));
+    if (open < 0 || close < open)
+        return;
+    QStringList patterns = nameFilter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!patterns.contains(QStringLiteral("*.*")))
+        return;
+    patterns.replaceInStrings(QStringLiteral("*.*"), QStringLiteral("*"));
+    for (QFileSystemModel *model : dlg.findChildren<QFileSystemModel *>())
+        model->setNameFilters(patterns);
+}
 
 FileDialogResult runDialog(QWidget *parent, const FileDialogRequest &r, bool save)
 {
@@ -23,6 +41,11 @@ FileDialogResult runDialog(QWidget *parent, const FileDialogRequest &r, bool sav
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
         dlg.selectNameFilter(filters.value(qBound(0, r.nFilterIndex, int(filters.size()) - 1)));
+        // Once the dialog runs (it sets the filter of the first type again while it starts),
+        // and whenever the user chooses a type.
+        QTimer::singleShot(0, &dlg, [&dlg] { MatchAllFilesForStarDotStar(dlg, dlg.selectedNameFilter()); });
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                         [&dlg](const QString &filter) { MatchAllFilesForStarDotStar(dlg, filter); });
     }
     if (!r.sDefaultExt.isEmpty()) {
         dlg.setDefaultSuffix(r.sDefaultExt);

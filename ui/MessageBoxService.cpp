@@ -3,6 +3,7 @@
 #include "ui/WaitCursor.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -53,6 +54,13 @@ MsgAnswer CMessageBoxService::showWithDefault(const QString &text, MsgButtons bu
         box.setEscapeButton(no);
         break;
     }
+    // The buttons answer to their first letter as well: J(a), N(ein), A(bbrechen).
+    if (yes)
+        yes->setShortcut(QKeySequence(Qt::Key_J));
+    if (no)
+        no->setShortcut(QKeySequence(Qt::Key_N));
+    if (cancel)
+        cancel->setShortcut(QKeySequence(Qt::Key_A));
     QPushButton *def = nullptr;
     switch (defaultAnswer) {
     case MsgAnswer::Ok: def = ok; break;
