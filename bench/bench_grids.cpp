@@ -4,7 +4,9 @@
 // The data set is built in memory (every sampling has 40 values, the first one 200), the
 // reference data is the shipped key-data file. Each operation runs several times; the median
 // and the fastest run are printed, once for the call alone and once including the painting of
-// the grid that follows it. Asserts nothing: the figures depend on the machine.
+// the grid that follows it. Then the undo record: the cost of a step for a committed cell, a
+// copied and a deleted sampling, the memory the steps take, and undo and redo of all of them.
+// Asserts nothing: the figures depend on the machine.
 //
 //   bench_grids [--samplings N] [--values N] [--big N] [--runs N] [--keydata PATH]
 
@@ -14,6 +16,7 @@
 #include "document/ReferenceData.h"
 #include "grids/CMesswertList.h"
 #include "grids/CProbenahmeList.h"
+#include "ui/DocumentUndo.h"
 
 #include "BenchData.h"
 
@@ -21,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -211,6 +215,58 @@ int main(int argc, char *argv[])
         pSamplings->CommitEditor(false);
     });
     print("commit of a cell in the last sampling", commit, commit);
+
+    // Undo: every change is recorded as it is made; a step keeps only what changed.
+    {
+        CDocumentUndo undo(DataDocument());
+        const int nSteps = 1000;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < nSteps; ++i) {
+            pSamplings->GoToCell(i % pSamplings->GetRowCount(), CProbenahmeList::COL_BEMERKUNG, true);
+            pSamplings->GetEditCtrl(CProbenahmeList::COL_BEMERKUNG)->setText(QStringLiteral("Schritt %1").arg(i));
+            pSamplings->CommitEditor(false);
+            undo.checkpoint();
+        }
+        const double dCommits = bench::elapsedMs(timer);
+        const std::size_t nCellBytes = undo.byteSize();
+
+        // A copied sampling with its values, then the deletion of a sampling.
+        timer.restart();
+        xml::Element root = DataDocument().documentElement();
+        xml::Element source = root.firstChildElement(QStringLiteral("P"));
+        xml::Element copy = source.cloneNode(true);
+        copy.setAttribute(QStringLiteral("ID"), NextElementID());
+        for (xml::Element e : copy.selectNodes(QStringLiteral(".//*")).elements())
+            e.setAttribute(QStringLiteral("ID"), NextElementID());
+        root.appendChild(copy);
+        undo.checkpoint();
+        root.removeChild(root.firstChildElement(QStringLiteral("P")));
+        undo.checkpoint();
+        const double dRows = bench::elapsedMs(timer);
+
+        timer.restart();
+        while (undo.canUndo())
+            undo.stack()->undo();
+        const double dUndoAll = bench::elapsedMs(timer);
+        timer.restart();
+        while (undo.canRedo())
+            undo.stack()->redo();
+        const double dRedoAll = bench::elapsedMs(timer);
+        timer.restart();
+        undo.stack()->undo();
+        pSamplings->LoadSamplings();
+        const double dUndoShown = bench::elapsedMs(timer);
+
+        std::printf("\nundo: %d cell steps recorded in %.1f ms (%.3f ms each), %.1f KiB (%.0f bytes a step)\n", nSteps,
+                    dCommits, dCommits / nSteps, double(nCellBytes) / 1024.0, double(nCellBytes) / nSteps);
+        std::printf("undo: copy of a sampling with %d values and deletion of a sampling, recorded in %.1f ms; "
+                    "all steps %.1f KiB\n",
+                    int(copy.childElements().size()), dRows, double(undo.byteSize()) / 1024.0);
+        std::printf("undo: all %d steps taken back in %.1f ms, made again in %.1f ms; one step with the grid "
+                    "reloaded %.1f ms\n",
+                    undo.stack()->count(), dUndoAll, dRedoAll, dUndoShown);
+    }
 
     SetMessageService(nullptr);
     if (!bOk) {

@@ -20,6 +20,7 @@
 #include "grids/CProbenahmeList.h"
 #include "grids/GridElements.h"
 #include "ui/BitmapButton.h"
+#include "ui/DocumentUndo.h"
 #include "mainform/CInfoDlg.h"
 #include "ui/FileDialogService.h"
 #include "ui/Icons.h"
@@ -174,6 +175,7 @@ CUeberwachungDlg::CUeberwachungDlg(QWidget *parent) : CTemplateDialog(IDD, paren
     }
     connectCommandButtons();
     connectHeaderControls();
+    SetupEditing();
 }
 
 CUeberwachungDlg::~CUeberwachungDlg()
@@ -688,6 +690,9 @@ bool CUeberwachungDlg::handleKey(QWidget *target, QKeyEvent *event)
         return true;
     }
 
+    if (HandleEditingKey(event))
+        return true;
+
     // Inside a grid the grid's own keyboard table decides (Escape undoes typing, Enter moves
     // to the next row).
     if (gridOf(target))
@@ -767,17 +772,24 @@ void CUeberwachungDlg::closeEvent(QCloseEvent *event)
 
 void CUeberwachungDlg::OnCommand(int nID)
 {
+    // The pending edits are one step of undo, the command another.
+    m_pUndo->beginGroup();
     if (m_bInitialised)
         runGuarded([&] { PreprocessCommand(nID); });
+    m_pUndo->checkpoint();
     runGuarded([&] { DispatchCommand(nID); });
+    m_pUndo->endGroup();
 }
 
 void CUeberwachungDlg::OnAccelerator(int nID)
 {
     // The keys commit both grids.
+    m_pUndo->beginGroup();
     if (m_bInitialised)
         runGuarded([&] { PreprocessCommand(0); });
+    m_pUndo->checkpoint();
     runGuarded([&] { DispatchCommand(nID); });
+    m_pUndo->endGroup();
 }
 
 void CUeberwachungDlg::PreprocessCommand(int nID)
@@ -994,6 +1006,7 @@ void CUeberwachungDlg::OnSave()
     }
     CWaitCursor wait;
     ExchangeDocument::WriteFile(DataDocument(), m_sCurrentFile);
+    m_pUndo->setSaved();
 }
 
 void CUeberwachungDlg::OnSaveAs()
@@ -1027,6 +1040,7 @@ void CUeberwachungDlg::OnSaveAs()
         CWaitCursor wait;
         ExchangeDocument::WriteFile(DataDocument(), path); // an error leaves title and file
     }
+    m_pUndo->setSaved();
     SetCurrentFile(path);
 }
 

@@ -30,6 +30,8 @@
 #include <functional>
 
 class QAbstractItemView;
+class QKeyEvent;
+class CDocumentUndo;
 class CEditListCtrl;
 class CMesswertList;
 class CProbenahmeList;
@@ -131,6 +133,13 @@ public:
     // Puts the focus on a header control or opens a grid cell (a value: its sampling first).
     void GoToPlace(const CheckPlace &place);
 
+    // --- editing (FormEditing.cpp) -----------------------------------------------------------
+    // Undo and redo of the data set's changes (Ctrl+Z; Ctrl+Y, Ctrl+Shift+Z): first the
+    // command pre-processing, then the step; the form shows the restored data set.
+    void OnUndo();
+    void OnRedo();
+    CDocumentUndo *DocumentUndo() const;
+
 protected:
     // Initialisation, in this order: bitmap buttons and icon; header lists; start file or new
     // data set; initialised flag; dropped files; tooltips; first window rectangle and minimum
@@ -195,6 +204,7 @@ protected:
     void OnSamplingSelectionChanged();
 
     // Parts of the initialisation.
+    void SetupEditing();
     void SetupBitmapButtons();
     void SetupToolTips();
 
@@ -231,6 +241,10 @@ private:
     // The grid a widget belongs to (the grid itself, its viewport, header or an editor), or null.
     CEditListCtrl *gridOf(const QWidget *w) const;
     bool handleKey(QWidget *target, QKeyEvent *event);
+    bool HandleEditingKey(QKeyEvent *event);
+    void CommitForUndo();
+    // Header and grids after undo or redo, the caret on the rows it was on.
+    void ShowRestoredDocument();
     bool handleDrop(QWidget *target, QEvent *event);
     // The window a tool belongs to: the widget, or for a viewport its list.
     QWidget *toolWindow(QWidget *w) const;
@@ -244,4 +258,5 @@ private:
     bool m_bInitDialogDone = false;
     bool m_bClosing = false;
     bool m_bMoveRowDropped = false;
+    CDocumentUndo *m_pUndo = nullptr;
 };

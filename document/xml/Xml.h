@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <variant>
@@ -31,6 +32,7 @@ private:
     QString m_sDescription;
 };
 
+class ChangeJournal;
 class Document;
 class NodeList;
 
@@ -176,8 +178,13 @@ public:
     _xmlDoc *raw() const { return m_pDoc; }
     static Document *fromRaw(_xmlDoc *doc);
 
+    // The journal that records the changes of this document's tree, or null.
+    ChangeJournal *changeJournal() const { return m_pJournal; }
+
 private:
     friend class Element;
+    friend class ChangeJournal;
+    friend class ChangeSet;
     void adopt(_xmlDoc *doc);
     void trackDetached(_xmlNode *node);
     void freeDetached();
@@ -186,6 +193,86 @@ private:
     _xmlDoc *m_pDoc = nullptr;
     std::vector<_xmlNode *> m_Detached;
     QString m_sParseError;
+    ChangeJournal *m_pJournal = nullptr;
+};
+
+// Changes of a document's tree, in the order they were made: attribute values (set, added,
+// removed, with their place among the element's attributes) and the places of nodes
+// (inserted, moved, removed). Taking them back restores the tree exactly - attributes, their
+// order, the order of the elements and the elements themselves with their identities - as
+// long as every later change has been taken back first. A change set refers to the nodes of
+// its document and is void once the document is cleared or reloaded.
+class ChangeSet
+{
+public:
+    ChangeSet();
+    ~ChangeSet();
+    ChangeSet(ChangeSet &&) noexcept;
+    ChangeSet &operator=(ChangeSet &&) noexcept;
+    ChangeSet(const ChangeSet &) = delete;
+    ChangeSet &operator=(const ChangeSet &) = delete;
+
+    bool isEmpty() const;
+    int size() const;
+    // Approximate memory the record takes, in bytes.
+    std::size_t byteSize() const;
+
+    // Takes the changes back (last first) or makes them again (first first). Neither is
+    // recorded by the document's journal.
+    void undo() const;
+    void redo() const;
+
+    // Appends the changes of a later set (which is emptied), then drops what leaves no trace:
+    // an element that was inserted from nowhere and removed again, with nothing inside it and
+    // no attribute besides "ID" holding text (a row that was opened and left empty). With
+    // bOnlyWhenTraceless, nothing is appended (and false returned) unless something drops.
+    bool append(ChangeSet &later, bool bOnlyWhenTraceless = false);
+    // True when the set changes nothing but attributes of these names.
+    bool onlyAttributes(const QStringList &names) const;
+
+    // One recorded change (defined where the changes are recorded).
+    struct Op;
+
+private:
+    friend class ChangeJournal;
+    void place(const Op &op, bool bAfter) const;
+    std::vector<Op> m_Ops;
+};
+
+// Records every change made through these services to the tree of one document while it is
+// attached to it. The changes since the last take() form one change set; undo and redo of a
+// set are not recorded. Clearing or reloading the document empties the journal (the nodes it
+// referred to are gone) and calls onCleared.
+class ChangeJournal
+{
+public:
+    ChangeJournal();
+    ~ChangeJournal();
+    ChangeJournal(const ChangeJournal &) = delete;
+    ChangeJournal &operator=(const ChangeJournal &) = delete;
+
+    // Attaches to a document (null detaches); a document has at most one journal.
+    void attach(Document *doc);
+    Document *document() const { return m_pDoc; }
+
+    bool hasChanges() const { return !m_Pending.isEmpty(); }
+    // The changes recorded since the last take; the journal starts over.
+    ChangeSet take();
+    // Forgets the changes recorded since the last take (they stay made).
+    void discard();
+
+    // Called when a change is recorded into an empty journal.
+    std::function<void()> onFirstChange;
+    // Called when the document was cleared or reloaded (before its nodes are freed).
+    std::function<void()> onCleared;
+
+    // For the XML services: records one change; called when the document is cleared.
+    void record(ChangeSet::Op &&op);
+    void cleared();
+
+private:
+    Document *m_pDoc = nullptr;
+    ChangeSet m_Pending;
 };
 
 // An XSLT 1.0 style sheet. Compiled once, transformed as often as needed; transforms run

@@ -1,0 +1,142 @@
+// The main form's editing keys: undo and redo of the data set, the mnemonics that put the
+// focus into the grids, and the paste of several lines into the values grid.
+
+#include "mainform/CUeberwachungDlg.h"
+
+#include "document/Documents.h"
+#include "document/xml/Xml.h"
+#include "grids/CMesswertList.h"
+#include "grids/CProbenahmeList.h"
+#include "ui/DocumentUndo.h"
+#include "ui/ResourceIds.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+using namespace ids;
+
+namespace {
+
+// The label of a grid and the grid its mnemonic (Alt + the underlined letter) reaches.
+struct GridLabel
+{
+    const char *pszText;
+    int nGrid;
+};
+const GridLabel kGridLabels[] = {
+    {"Probenahmen", IDC_PROBENAHME_LIST},
+    {"Messwerte", IDC_MESSWERT_LIST},
+};
+
+} // namespace
+
+void CUeberwachungDlg::SetupEditing()
+{
+    m_pUndo = new CDocumentUndo(DataDocument(), this);
+    // The date stamp that every header transfer renews is no step of its own.
+    m_pUndo->setSilentAttributes({QStringLiteral("Datum_des_ersten_Speicherns")});
+    connect(m_pUndo, &CDocumentUndo::restored, this, [this] { runGuarded([this] { ShowRestoredDocument(); }); });
+
+    // Several lines pasted into the values grid are taken over as the Add button does.
+    if (CMesswertList *values = MesswertList())
+        connect(values, &CMesswertList::linesPasted, this, [this] { OnCommand(IDC_MESSWERT_ADD); });
+
+    // "Probenahmen" and "Messwerte" carry mnemonics (Alt+P, Alt+M) that reach their grids.
+    for (QWidget *w : allControls()) {
+        auto *label = qobject_cast<QLabel *>(w);
+        if (!label)
+            continue;
+        for (const GridLabel &g : kGridLabels) {
+            if (label->text() != QString::fromUtf8(g.pszText))
+                continue;
+            label->setText(QLatin1Char('&') + label->text());
+            label->setBuddy(control(g.nGrid));
+        }
+    }
+}
+
+bool CUeberwachungDlg::HandleEditingKey(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool bUndo = event->key() == Qt::Key_Z && modifiers == Qt::ControlModifier;
+    const bool bRedo = (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier)
+                       || (event->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+    if (!bUndo && !bRedo)
+        return false;
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+        if (bUndo)
+            OnUndo();
+        else
+            OnRedo();
+    }
+    return true;
+}
+
+void CUeberwachungDlg::CommitForUndo()
+{
+    // What is typed but not yet in the data set goes in first, as before every command, and
+    // is then the last step. An empty row stays: dropping it would be a step of its own and
+    // take the steps to redo away.
+    if (!m_bInitialised)
+        return;
+    runGuarded([this] {
+        HeaderTransfer();
+        if (CProbenahmeList *samplings = ProbenahmeList())
+            samplings->CommitEditor(false);
+        if (CMesswertList *values = MesswertList())
+            values->CommitEditor(false);
+    });
+}
+
+void CUeberwachungDlg::OnUndo()
+{
+    CommitForUndo();
+    runGuarded([this] { m_pUndo->undo(); });
+}
+
+void CUeberwachungDlg::OnRedo()
+{
+    CommitForUndo();
+    runGuarded([this] { m_pUndo->redo(); });
+}
+
+CDocumentUndo *CUeberwachungDlg::DocumentUndo() const
+{
+    return m_pUndo;
+}
+
+void CUeberwachungDlg::ShowRestoredDocument()
+{
+    CProbenahmeList *samplings = ProbenahmeList();
+    CMesswertList *values = MesswertList();
+    if (!samplings || !values)
+        return;
+    // Where the caret was, by the identifiers of the rows.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool bInSamplings = focus && (focus == samplings || samplings->isAncestorOf(focus));
+    const bool bInValues = focus && (focus == values || values->isAncestorOf(focus));
+    const int samplingRow = samplings->GetSelectedRow();
+    const quint32 samplingId = samplingRow >= 0 ? samplings->GetItemData(samplingRow) : 0;
+    const int samplingCol = samplings->GetCurCol();
+    const int valueRow = values->GetCurRow();
+    const int valueCol = values->GetCurCol();
+
+    // The grids are views of the document as it was; they are emptied without touching it.
+    ResetGrids();
+    ShowHeader();
+    samplings->LoadSamplings();
+
+    int row = -1;
+    for (int r = 0; r < samplings->GetRowCount() && row < 0; ++r)
+        if (samplings->GetItemData(r) == samplingId)
+            row = r;
+    if (row < 0)
+        row = std::min(std::max(samplingRow, 0), samplings->GetRowCount() - 1);
+    if (row < 0)
+        return;
+    samplings->GoToCell(row, bInSamplings ? samplingCol : 0, true);
+    if (bInValues && values->GetRowCount() > 0)
+        values->GoToCell(std::min(valueRow, values->GetRowCount() - 1), valueCol, true);
+}
