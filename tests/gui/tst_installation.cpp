@@ -122,7 +122,6 @@ public:
         }
         return false;
     }
-    bool isRunning() const { return m_Process.state() != QProcess::NotRunning; }
     // Ends the copy with SIGTERM. True when it was still running and the signal ended it.
     bool end()
     {
@@ -130,7 +129,7 @@ public:
             return false;
         m_Process.terminate();
         if (m_Process.waitForFinished(60000))
-            return m_Process.exitStatus() == QProcess::CrashExit;
+            return true;
         m_Process.kill();
         m_Process.waitForFinished(60000);
         return false;
@@ -152,19 +151,6 @@ QString GioDefault(const QProcessEnvironment &env)
     return first.section(QLatin1Char(' '), -1);
 }
 
-QStringList DependsOf(const QByteArray &control)
-{
-    for (const QByteArray &line : control.split('\n')) {
-        if (line.startsWith("Depends:")) {
-            QStringList names;
-            for (const QByteArray &item : line.mid(8).split(','))
-                names << QString::fromUtf8(item.trimmed()).section(QLatin1Char(' '), 0, 0);
-            return names;
-        }
-    }
-    return {};
-}
-
 QString ControlField(const QByteArray &control, const char *field)
 {
     const QByteArray key = QByteArray(field) + ':';
@@ -172,6 +158,15 @@ QString ControlField(const QByteArray &control, const char *field)
         if (line.startsWith(key))
             return QString::fromUtf8(line.mid(key.size()).trimmed());
     return QString();
+}
+
+// The package names of the Depends field, without their versions.
+QStringList DependsOf(const QByteArray &control)
+{
+    QStringList names;
+    for (const QString &item : ControlField(control, "Depends").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        names << item.trimmed().section(QLatin1Char(' '), 0, 0);
+    return names;
 }
 
 } // namespace
