@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -148,6 +149,8 @@ private slots:
     void compareThenWrite();
     void cachesRefreshed_data();
     void cachesRefreshed();
+    void realCacheTools_data();
+    void realCacheTools();
     void failureReported_data();
     void failureReported();
     void desktopEntry_data();
@@ -316,6 +319,43 @@ void TestFileTypes::cachesRefreshed()
     last.SetToolRunner(third.runner());
     QVERIFY(last.Register().ok());
     QVERIFY(third.calls.isEmpty());
+}
+
+void TestFileTypes::realCacheTools_data()
+{
+    QTest::addColumn<bool>("toolsInPath");
+    QTest::newRow("tools in the search path") << true;
+    QTest::newRow("no tools: the registration goes on without caches") << false;
+}
+
+void TestFileTypes::realCacheTools()
+{
+    QFETCH(bool, toolsInPath);
+
+    QTemporaryDir home, emptyBin;
+    QVERIFY(home.isValid() && emptyBin.isValid());
+    const QByteArray savedPath = qgetenv("PATH");
+    if (!toolsInPath)
+        qputenv("PATH", QFile::encodeName(emptyBin.path()));
+    else
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty()
+                     && !QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty(),
+                 "scripts/install-deps installs desktop-file-utils and shared-mime-info");
+    CFileTypeRegistration reg(kExe, home.path()); // runs the tools it finds
+    const Outcome outcome = reg.Register();
+    qputenv("PATH", savedPath);
+
+    QVERIFY(outcome.ok());
+    QCOMPARE(reg.WrittenFiles().size(), 2);
+    const QByteArray desktopCache = readAll(home.filePath(QStringLiteral("applications/mimeinfo.cache")));
+    const QByteArray globs = readAll(home.filePath(QStringLiteral("mime/globs2")));
+    if (toolsInPath) {
+        QVERIFY2(desktopCache.contains("\napplication/x-zezurireradurez=ZEZURireradurez.desktop;"), desktopCache.constData());
+        QVERIFY2(globs.contains(":application/x-zezurireradurez:*.qd\n"), globs.constData());
+    } else {
+        QVERIFY(desktopCache.isEmpty());
+        QVERIFY(globs.isEmpty());
+    }
 }
 
 void TestFileTypes::failureReported_data()
