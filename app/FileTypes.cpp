@@ -115,6 +115,17 @@ void RunToolIfPresent(const QString &program, const QStringList &arguments)
     }
 }
 
+// A cache that is missing or older than the file it is built from. The entries may have been
+// written at a start when the cache tools were not yet installed.
+bool CacheIsStale(const QString &cachePath, const QString &sourcePath)
+{
+    const QFileInfo source(sourcePath);
+    if (!source.isFile())
+        return false;
+    const QFileInfo cache(cachePath);
+    return !cache.exists() || cache.lastModified() < source.lastModified();
+}
+
 // String-value escapes of a desktop entry (applied to the whole value).
 QString EscapeDesktopString(const QString &value)
 {
@@ -232,10 +243,14 @@ Outcome CFileTypeRegistration::Register()
         m_aWritten << entry.sPath;
     }
     if (m_fnRunTool) {
-        if (m_aWritten.contains(MimePackagePath()))
-            m_fnRunTool(QStringLiteral("update-mime-database"), {m_sDataHome + QStringLiteral("/mime")});
-        if (m_aWritten.contains(DesktopEntryPath()))
-            m_fnRunTool(QStringLiteral("update-desktop-database"), {m_sDataHome + QStringLiteral("/applications")});
+        const QString mimeDir = m_sDataHome + QStringLiteral("/mime");
+        const QString applicationsDir = m_sDataHome + QStringLiteral("/applications");
+        if (m_aWritten.contains(MimePackagePath())
+            || CacheIsStale(mimeDir + QStringLiteral("/mime.cache"), MimePackagePath()))
+            m_fnRunTool(QStringLiteral("update-mime-database"), {mimeDir});
+        if (m_aWritten.contains(DesktopEntryPath())
+            || CacheIsStale(applicationsDir + QStringLiteral("/mimeinfo.cache"), DesktopEntryPath()))
+            m_fnRunTool(QStringLiteral("update-desktop-database"), {applicationsDir});
     }
     return outcome;
 }
