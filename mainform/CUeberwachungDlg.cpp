@@ -5,12 +5,14 @@
 #include "ui/Platform.h"
 #include "ui/RunningCopies.h"
 #include "dialogs/CBeurteilungDlg.h"
+#include "dialogs/CFehlerListeDlg.h"
 #include "document/Documents.h"
 #include "document/ExchangeDocument.h"
 #include "document/FieldFormats.h"
 #include "document/Messages.h"
 #include "document/PlausibilityCheck.h"
 #include "document/ReferenceData.h"
+#include "document/ShownHeader.h"
 #include "document/xml/Xml.h"
 #include "dialogs/CZwischenablageImportDlg.h"
 #include "exchange/ExchangeFileTypes.h"
@@ -45,6 +47,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -211,6 +214,16 @@ void CUeberwachungDlg::connectCommandButtons()
         if (QPushButton *p = pushButton(id))
             p->setAutoDefault(false);
     }
+    // The context menu of "Prüfen" offers the list of every fault.
+    if (QAbstractButton *check = button(IDC_PRUEFEN)) {
+        check->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(check, &QWidget::customContextMenuRequested, this, [this, check](const QPoint &pos) {
+            QMenu menu(this);
+            const QAction *all = menu.addAction(QStringLiteral("Alle Fehler anzeigen (Umschalt+F9)"));
+            if (menu.exec(check->mapToGlobal(pos)) == all)
+                OnCommand(ID_ALLE_FEHLER);
+        });
+    }
 }
 
 void CUeberwachungDlg::connectHeaderControls()
@@ -350,62 +363,34 @@ QString CUeberwachungDlg::ObjectKindCode() const
 
 void CUeberwachungDlg::ShowHeader()
 {
-    const xml::Element kopf = DataDocument().selectSingleNode(kKopf);
-    if (kopf.isNull())
+    // What the controls show is worked out in the core, the same way the batch tool's check
+    // sees the header.
+    ShownHeader shown;
+    if (!ShownHeaderFromKopf(DataDocument(), ReferenceData(), shown))
         return;
 
-    // Index of the entry of a list whose Code equals `code` (compared as it stands), or -1.
-    auto indexOfCode = [this](HeaderList list, const QString &code) {
-        if (m_ListNodes[list].isNull())
-            return -1;
-        const QList<xml::Element> entries = m_ListNodes[list].childElements();
-        for (int i = 0; i < entries.size(); ++i)
-            if (entries.at(i).getAttribute(kAttrCode) == code)
-                return i;
-        return -1;
-    };
     auto select = [this](int control, int index) {
         if (QComboBox *box = comboBox(control))
             box->setCurrentIndex(index < box->count() ? index : -1);
     };
 
-    edit(IDC_UEBERWACHUNGSDATUM)->setText(kopf.getAttribute(kAttrUeberwachungsdatum));
+    edit(IDC_UEBERWACHUNGSDATUM)->setText(shown.sUeberwachungsdatum);
+    select(IDC_OBJEKTART, shown.nObjArt);
 
-    // An unknown object kind shows the last entry.
-    int art = indexOfCode(LIST_OBJART, kopf.getAttribute(kAttrObjektart));
-    if (art < 0 && comboBox(IDC_OBJEKTART))
-        art = comboBox(IDC_OBJEKTART)->count() - 1;
-    select(IDC_OBJEKTART, art);
-
-    QString kennzahl = kopf.getAttribute(kAttrKennzahl);
-    FormatKennzahl(kennzahl); // the shown form when valid, else unchanged
     QLineEdit *kennzahlEdit = edit(IDC_KENNZAHL);
-    if (kennzahlEdit->text() != kennzahl)
-        kennzahlEdit->setText(kennzahl); // runs the identifier change rule
+    if (kennzahlEdit->text() != shown.sKennzahl)
+        kennzahlEdit->setText(shown.sKennzahl); // runs the identifier change rule
     else
         OnKennzahlChanged();
 
-    edit(IDC_BEZEICHNUNG)->setText(kopf.getAttribute(kAttrBezeichnung));
+    edit(IDC_BEZEICHNUNG)->setText(shown.sBezeichnung);
+    select(IDC_ART_DER_UEBERWACHUNG, shown.nUeArt);
+    select(IDC_ANLASS_DER_UNTERSUCHUNG, shown.nUeAnlass);
+    select(IDC_LABOR, shown.nLabor);
 
-    // Unknown codes of these lists show the first entry.
-    const struct
-    {
-        HeaderList list;
-        int control;
-        const QString &attribute;
-    } firstByDefault[] = {
-        {LIST_UEART, IDC_ART_DER_UEBERWACHUNG, kAttrUeArt},
-        {LIST_UEANLASS, IDC_ANLASS_DER_UNTERSUCHUNG, kAttrUeAnlass},
-        {LIST_LABOR, IDC_LABOR, kAttrLabor},
-    };
-    for (const auto &f : firstByDefault) {
-        const int i = indexOfCode(f.list, kopf.getAttribute(f.attribute));
-        select(f.control, i < 0 ? 0 : i);
-    }
-
-    edit(IDC_BETREIBER)->setText(kopf.getAttribute(kAttrBetreiber));
-    comboBox(IDC_EMPFAENGER)->setEditText(kopf.getAttribute(kAttrEmpfaenger));
-    edit(IDC_BETREFF)->setText(kopf.getAttribute(kAttrBetreff));
+    edit(IDC_BETREIBER)->setText(shown.sBetreiber);
+    comboBox(IDC_EMPFAENGER)->setEditText(shown.sEmpfaenger);
+    edit(IDC_BETREFF)->setText(shown.sBetreff);
 
     // Fields show the beginning of a text longer than they are wide.
     for (int id : {IDC_UEBERWACHUNGSDATUM, IDC_BEZEICHNUNG, IDC_KENNZAHL, IDC_BETREIBER, IDC_EMPFAENGER, IDC_BETREFF})
@@ -680,6 +665,14 @@ bool CUeberwachungDlg::handleKey(QWidget *target, QKeyEvent *event)
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
 
+    // Shift+F9 lists every fault of the data set, like a key F1 to F9 wherever the focus is.
+    if (key == Qt::Key_F9 && modifiers == Qt::ShiftModifier) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            OnAccelerator(ID_ALLE_FEHLER);
+        return true;
+    }
+
     // F1 to F9 (without Shift, Ctrl or Alt) are the form's commands, wherever the focus is.
     if (const int id = AcceleratorCommand(key); id != 0 && modifiers == Qt::NoModifier) {
         event->accept();
@@ -830,6 +823,7 @@ void CUeberwachungDlg::DispatchCommand(int nID)
     case IDC_EXPORTIEREN: OnExport(); break;
     case IDC_ANSICHT_DRUCKEN: OnViewPrint(); break;
     case IDC_PRUEFEN: OnCheck(); break;
+    case ID_ALLE_FEHLER: OnCheckAll(); break;
     case IDC_BEURTEILUNG: OnAssessment(); break;
     case IDC_PROBENAHME_KOPIEREN: OnCopySampling(); break;
     case IDC_PROBENAHME_DELETE: OnSamplingDelete(); break;
@@ -1146,6 +1140,13 @@ void CUeberwachungDlg::OnCheck()
     CWaitCursor wait;
     if (RunPlausibilityCheck())
         Messages().message(IDS_PRUEFUNG_ERFOLGREICH);
+}
+
+void CUeberwachungDlg::OnCheckAll()
+{
+    CheckPlace place;
+    if (CFehlerListeDlg::ShowAllFaults(HeaderInput(), this, &place))
+        GoToPlace(place);
 }
 
 void CUeberwachungDlg::OnExport()

@@ -42,6 +42,9 @@ class CUeberwachungDlg : public CTemplateDialog
     Q_OBJECT
 public:
     enum { IDD = 102 };
+    // The command that lists every fault of the data set (Shift+F9, context menu of "Prüfen");
+    // no control of the form carries this id.
+    enum { ID_ALLE_FEHLER = 1090 };
 
     explicit CUeberwachungDlg(QWidget *parent = nullptr);
     ~CUeberwachungDlg() override;
@@ -164,6 +167,8 @@ protected:
     // "Ansicht/Drucken": the view/print dialog. Not wired yet.
     virtual void OnViewPrint();
     virtual void OnCheck();
+    // The full check: the list of every fault; a chosen row opens its place as OnCheck does.
+    virtual void OnCheckAll();
     virtual void OnAssessment();
     // Buttons of the samplings grid. "Kopieren" appends a copy of the selected sampling with
     // all its values, every element with a new ID, and selects it; Delete, Up and Down are

@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 
 #include "app/FileTypes.h"
-#include "app/RunningCopies.h"
+#include "ui/RunningCopies.h"
 #include "document/Messages.h"
 
 #include <QDeadlineTimer>
