@@ -13,6 +13,10 @@ void NewDataSet(xml::Document &doc);
 // Reads the file into the document. Failure: message 224 (with "\n\n" and the system's text
 // when the file does not exist); the document is then empty.
 Outcome ReadFile(xml::Document &doc, const QString &path);
+
+// Turns every character that XML 1.0 cannot hold, in every attribute of the element, into a
+// blank (TextRules::XmlSafe). The header transfer runs it over Kopf.
+void BlankNonXmlCharacters(xml::Element &element);
 // Root check (202), version rule (215), AppInfo/AppVersion, identifiers, code normalisation.
 Outcome AcceptReadDocument(xml::Document &doc);
 // Gives every element of the document a fresh ID from g_nNextElementID, in document order.
