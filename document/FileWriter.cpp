@@ -75,8 +75,7 @@ Result WriteWholeFile(const QString &path, const QByteArray &bytes)
 
 QString DescribeFailure(const QString &path, const Result &result)
 {
-    return QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-        .arg(QDir::toNativeSeparators(path), result.sReason);
+    return QDir::toNativeSeparators(path) + QStringLiteral(": ") + result.sReason;
 }
 
 } // namespace FileWriter

@@ -30,7 +30,7 @@ Result WriteWholeFile(const QString &path, const QByteArray &bytes);
 // it to the device. The building block of WriteWholeFile, open to tests with any descriptor.
 Result WriteAllToDescriptor(int fd, const QByteArray &bytes);
 
-// "path: reason" as the file commands show a failed write.
+// "path: reason", as the export and the batch tool report a failed write.
 QString DescribeFailure(const QString &path, const Result &result);
 
 } // namespace FileWriter

@@ -585,7 +585,7 @@ void Document::save(const QString &path) const
     }
     const FileWriter::Result written = FileWriter::WriteWholeFile(path, bytes);
     if (!written.ok())
-        throw Error(FileWriter::DescribeFailure(path, written));
+        throw Error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, written.sReason));
 }
 
 bool Document::declaresEntities() const
