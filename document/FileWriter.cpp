@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileWriter {
@@ -58,6 +59,10 @@ Result WriteAllToDescriptor(int fd, const QByteArray &bytes)
 
 Result WriteWholeFile(const QString &path, const QByteArray &bytes)
 {
+    // QSaveFile refuses a folder at the path by itself, without a system error: name it.
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return Failure(EISDIR);
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

@@ -142,6 +142,12 @@ void TestFileWriter::writesWholeAndReplaces()
     QCOMPARE(readAll(path), big);
     const FileWriter::Result r = FileWriter::WriteWholeFile(dir.filePath(QStringLiteral("fehlt/a.txt")), big);
     QVERIFY(!r.ok());
+    QCOMPARE(r.sReason, SystemText(ENOENT));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ordner")));
+    const FileWriter::Result folder = FileWriter::WriteWholeFile(dir.filePath(QStringLiteral("ordner")), big);
+    QCOMPARE(folder.nErrno, int(EISDIR));
+    QCOMPARE(folder.sReason, SystemText(EISDIR));
+    QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("ordner")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"a.txt"});
 }
 
