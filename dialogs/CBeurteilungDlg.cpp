@@ -79,7 +79,7 @@ void CBeurteilungDlg::WriteAssessment(xml::Document &doc, const QStringList &lin
     for (const QString &line : lines) {
         xml::Element z = doc.createElement(QStringLiteral("Z"));
         beurteilung.appendChild(z);
-        z.setAttribute(QStringLiteral("Text"), line);
+        z.setAttribute(QStringLiteral("Text"), TextRules::XmlSafe(line));
     }
     const xml::Element old = root.firstChildElement(QStringLiteral("Beurteilung"));
     if (!old.isNull())

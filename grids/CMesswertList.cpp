@@ -4,6 +4,7 @@
 #include "document/FieldFormats.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
+#include "document/TextRules.h"
 #include "document/SubKeyCatalogue.h"
 #include "dialogs/CParameterSucheDlg.h"
 #include "dialogs/CUnterschluesselDlg.h"
@@ -235,7 +236,7 @@ QString CMesswertList::ChosenEntryText(int nCol, int nComboIndex, QString *pstrC
 
 QString CMesswertList::CellTextFromEditor(int nRow, int nCol, QString &strText, int nComboIndex)
 {
-    strText = strText.trimmed();
+    strText = TextRules::XmlSafe(strText.trimmed());
     if (nRow < 0 || nRow >= GetRowCount() || nCol <= 0 || nCol >= COLUMN_COUNT)
         return strText;
 

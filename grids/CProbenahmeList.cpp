@@ -4,6 +4,7 @@
 #include "document/FieldFormats.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
+#include "document/TextRules.h"
 #include "grids/GridElements.h"
 #include "ui/WaitCursor.h"
 
@@ -291,7 +292,7 @@ xml::Element CProbenahmeList::ElementOfRow(int nRow) const
 
 QString CProbenahmeList::CellTextFromEditor(int nRow, int nCol, QString &strText, int nComboIndex)
 {
-    strText = strText.trimmed();
+    strText = TextRules::XmlSafe(strText.trimmed());
     if (nRow < 0 || nRow >= GetRowCount() || nCol <= 0 || nCol >= COLUMN_COUNT)
         return strText;
 

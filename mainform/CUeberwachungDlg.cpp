@@ -434,6 +434,7 @@ void CUeberwachungDlg::HeaderTransfer()
     kopf.setAttribute(kAttrAbsender, betreiber);
     kopf.setAttribute(kAttrEmpfaenger, comboBox(IDC_EMPFAENGER)->currentText());
     kopf.setAttribute(kAttrBetreff, edit(IDC_BETREFF)->text());
+    ExchangeDocument::BlankNonXmlCharacters(kopf);
 }
 
 void CUeberwachungDlg::ApplyObjectKindRule()
@@ -1156,6 +1157,9 @@ void CUeberwachungDlg::OnExport()
         if (!RunPlausibilityCheck())
             return;
     }
+    const QString unmappable = Export::UnmappableQuestion(DataDocument(), ReferenceData().root());
+    if (!unmappable.isEmpty() && AskQuestion(unmappable, MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::No) != MsgAnswer::Yes)
+        return;
 
     FileDialogRequest request;
     request.sTitle = LoadString(IDS_EXPORTIEREN);
@@ -1179,7 +1183,7 @@ void CUeberwachungDlg::OnExport()
     Outcome written;
     {
         CWaitCursor wait;
-        written = Export::WriteExportFile(DataDocument(), path);
+        written = Export::WriteExportFile(DataDocument(), path, Export::Unmappable::WriteQuestionMark);
     }
     Messages().report(written);
 }

@@ -3,7 +3,7 @@
 //
 //   qdtool [--keydata DATEI] [--accept-unknown-parameters] check [--all] [--format text|json] DATEI...
 //   qdtool [--keydata DATEI] import AUSTAUSCHDATEI AUSGABE.qd
-//   qdtool [--keydata DATEI] [--accept-unknown-parameters] export DATEI.qd AUSGABE
+//   qdtool [--keydata DATEI] [--accept-unknown-parameters] [--accept-question-marks] export DATEI.qd AUSGABE
 //   qdtool [--keydata DATEI] report [--form 1|2] [--page-breaks] DATEI.qd AUSGABE
 //
 // Every message of the program is printed as one line: its number, a colon and a blank, the
@@ -18,6 +18,7 @@
 
 #include "document/Documents.h"
 #include "document/ExchangeDocument.h"
+#include "document/FileWriter.h"
 #include "document/Messages.h"
 #include "document/PlausibilityCheck.h"
 #include "document/ReferenceData.h"
@@ -36,7 +37,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -85,8 +85,11 @@ const char kHelp[] =
     "          speichert sie als Datensatz AUSGABE.qd. Vorlagen (.qdv) werden nicht\n"
     "          geschrieben; eine leere Austauschdatei ergibt Meldung 202.\n"
     "  export  Liest den Datensatz, pr\u00FCft ihn wie \"check\" und schreibt ihn nur, wenn die\n"
-    "          Pr\u00FCfung fehlerfrei ist, als ASCII-Austauschdatei AUSGABE (ISO-8859-1). Die\n"
-    "          Kopfdaten werden so exportiert, wie sie im Datensatz stehen.\n"
+    "          Pr\u00FCfung fehlerfrei ist, als ASCII-Austauschdatei AUSGABE (Windows-1252,\n"
+    "          die Windows-Form von ISO-8859-1). Die Kopfdaten werden so exportiert, wie\n"
+    "          sie im Datensatz stehen. Enth\u00E4lt ein Wert ein Zeichen, das Windows-1252\n"
+    "          nicht darstellen kann, wird nichts geschrieben: je Stelle eine Zeile mit\n"
+    "          Stelle und Zeichen, Exit-Status 1 (siehe --accept-question-marks).\n"
     "  report  Liest den Datensatz wie \"Ansicht/Drucken\" (ohne Plausibilit\u00E4tspr\u00FCfung)\n"
     "          und schreibt einen der beiden Reports als HTML-Datei AUSGABE, oder als\n"
     "          PDF-Datei im Format A4, wenn AUSGABE auf \".pdf\" endet. Die Zeile \"Datei:\"\n"
@@ -101,6 +104,9 @@ const char kHelp[] =
     "                                 (Meldung 1206), werden akzeptiert. Ohne diese Option\n"
     "                                 gilt die Frage als mit \"Nein\" beantwortet und die\n"
     "                                 Pr\u00FCfung schl\u00E4gt fehl.\n"
+    "  --accept-question-marks        Nur export: Zeichen, die Windows-1252 nicht darstellen\n"
+    "                                 kann, werden als \"?\" geschrieben; jede Stelle wird\n"
+    "                                 mit \"(als \"?\" geschrieben)\" gemeldet.\n"
     "  -h, --help                     Diese Hilfe.\n"
     "  --                             Alles danach sind Dateinamen, auch wenn sie mit \"-\"\n"
     "                                 beginnen (steht hinter dem Befehl).\n"
@@ -199,6 +205,7 @@ struct Options
 {
     QString sKeyData;
     bool bAcceptUnknown = false;
+    bool bAcceptQuestionMarks = false; // export: "?" for characters Windows-1252 cannot hold
     QString sCommand;
     QStringList files;
     // report: the style sheet (--form 1 or 2) and the page break per sampling.
@@ -599,18 +606,25 @@ int RunExport(const Options &opt)
     const int nChecked = OpenAndCheck(source, opt);
     if (nChecked != kExitOk)
         return nChecked;
-    return Report(Export::WriteExportFile(DataDocument(), target, ReferenceData().root()));
+    // A character the exchange file cannot hold never vanishes silently: every place is
+    // named, and without the option nothing is written.
+    const QList<Export::UnmappableCharacter> unmappable =
+        Export::FindUnmappableCharacters(DataDocument(), ReferenceData().root());
+    for (const Export::UnmappableCharacter &u : unmappable)
+        PrintOut(Export::DescribeUnmappable(u)
+                 + (opt.bAcceptQuestionMarks ? QStringLiteral(" (als \"?\" geschrieben)") : QString()));
+    if (!unmappable.isEmpty() && !opt.bAcceptQuestionMarks)
+        return kExitDataFault;
+    return Report(Export::WriteExportFile(DataDocument(), target, ReferenceData().root(),
+                                          Export::Unmappable::WriteQuestionMark));
 }
 
 // Writes the bytes to the file as a whole: it appears complete or not at all.
 Outcome WriteWholeFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return Outcome::error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + why);
-    }
+    const FileWriter::Result written = FileWriter::WriteWholeFile(path, bytes);
+    if (!written.ok())
+        return Outcome::error(FileWriter::DescribeFailure(path, written));
     return Outcome::success();
 }
 
@@ -700,6 +714,8 @@ int main(int argc, char *argv[])
                 return UsageError(QStringLiteral("Zu --keydata fehlt die Datei."));
         } else if (a == QLatin1String("--accept-unknown-parameters")) {
             opt.bAcceptUnknown = true;
+        } else if (a == QLatin1String("--accept-question-marks")) {
+            opt.bAcceptQuestionMarks = true;
         } else if (const int r = ParseReportOption(args, i, opt, nUsage); r != 0) {
             if (r < 0)
                 return nUsage;
@@ -745,6 +761,8 @@ int main(int argc, char *argv[])
         }
     }
 
+    if (opt.bAcceptQuestionMarks && opt.sCommand != QLatin1String("export"))
+        return UsageError(QStringLiteral("--accept-question-marks gilt nur f\u00FCr export."));
     if (opt.bReportOptions && !bReport)
         return UsageError(QStringLiteral("--form und --page-breaks gelten nur f\u00FCr report."));
     if (opt.bCheckOptions && !bCheck)

@@ -179,6 +179,8 @@ private slots:
     void importFailures_data();
     void importFailures();
     void exportWritesTheExchangeText();
+    void exportUnmappableCharacters_data();
+    void exportUnmappableCharacters();
     void exportFailures_data();
     void exportFailures();
     void reportHtml_data();
@@ -213,6 +215,8 @@ void TestQdtool::usage_data()
     QTest::newRow("no arguments") << QStringList{};
     QTest::newRow("unknown command") << QStringList{"pruefen", "{data}/plausibility.qd"};
     QTest::newRow("check without file") << QStringList{"--keydata", "{kd}", "check"};
+    QTest::newRow("--accept-question-marks for import")
+        << QStringList{"--accept-question-marks", "import", "{data}/exchange_full.mng", "{tmp}/a.qd"};
     QTest::newRow("import with one file") << QStringList{"import", "{data}/exchange_full.mng"};
     QTest::newRow("import with three files") << QStringList{"import", "a", "b", "c"};
     QTest::newRow("export with one file") << QStringList{"export", "{data}/plausibility.qd"};
@@ -267,6 +271,7 @@ void TestQdtool::help()
         QVERIFY(text.contains(QStringLiteral("qdtool [--keydata DATEI] [--accept-unknown-parameters] export DATEI.qd AUSGABE")));
         QVERIFY(text.contains(QStringLiteral("qdtool [--keydata DATEI] report [--form 1|2] [--page-breaks] DATEI.qd AUSGABE")));
         QVERIFY(text.contains(QStringLiteral("Exit-Status")));
+        QVERIFY(text.contains(QStringLiteral("  --accept-question-marks        Nur export: Zeichen, die Windows-1252 nicht")));
     }
 }
 
@@ -522,6 +527,49 @@ void TestQdtool::exportWritesTheExchangeText()
     QVERIFY(Export::ExportExchangeText(expectedDoc, m_Ref.root(), expected).ok());
     QCOMPARE(QString::fromLatin1(written), QString::fromLatin1(expected));
     QCOMPARE(readAll(source), before); // the data set on disk stays as it was
+}
+
+// Characters that the exchange file cannot hold: one line per place and nothing written, or
+// with --accept-question-marks the same lines and "?" in their place.
+void TestQdtool::exportUnmappableCharacters_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("refused") << false;
+    QTest::newRow("accepted") << true;
+}
+
+void TestQdtool::exportUnmappableCharacters()
+{
+    QFETCH(bool, accept);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    xml::Document doc;
+    QVERIFY(doc.load(testDataPath("plausibility.qd")));
+    doc.selectSingleNode("*/Kopf").setAttribute("Betreff", QStringLiteral("Bericht \u4E2D"));
+    doc.selectSingleNode("*/P[1]").setAttribute("Bemerkung", QStringLiteral("a \u2192 b"));
+    doc.selectSingleNode("*/P[1]").setAttribute("Messprogramm", QStringLiteral("\u2192 not exported"));
+    const QString source = tmp.filePath("ein.qd");
+    doc.save(source);
+
+    const QString out = tmp.filePath("aus.mng");
+    QStringList args{"--keydata", smallKeyData()};
+    if (accept)
+        args << "--accept-question-marks";
+    args << "export" << source << out;
+    const Run r = runTool(args);
+    const QString suffix = accept ? QStringLiteral(" (als \"?\" geschrieben)") : QString();
+    QCOMPARE(r.out, (QStringList{
+        QStringLiteral("Kopf, Feld Betreff: Das Zeichen \u201E\u4E2D\u201C (U+4E2D) kann in der Austauschdatei "
+                       "(Windows-1252) nicht dargestellt werden.") + suffix,
+        QStringLiteral("Probenahme 1, Spalte Bemerkung: Das Zeichen \u201E\u2192\u201C (U+2192) kann in der "
+                       "Austauschdatei (Windows-1252) nicht dargestellt werden.") + suffix}));
+    QCOMPARE(r.nExit, accept ? 0 : 1);
+    QCOMPARE(QFileInfo::exists(out), accept);
+    if (accept) {
+        const QByteArray written = readAll(out);
+        QVERIFY(written.contains("\nBetreff:Bericht ?\n"));
+        QVERIFY(written.contains("\nB\ta ? b\r"));
+    }
 }
 
 void TestQdtool::exportFailures_data()

@@ -219,6 +219,9 @@ private slots:
     void importFile();
     void importFailure();
     void exportFile();
+    void exportAsksAboutUnmappableCharacters_data();
+    void exportAsksAboutUnmappableCharacters();
+    void headerControlCharacterSavedAsBlank();
     void exportRefusals();
     void exportNeedsAPassingCheck();
     void extensionOfTheChosenType_data();
@@ -1635,6 +1638,62 @@ void TestMainForm::exportFile()
     QCOMPARE(reread.selectNodes(QStringLiteral(".//W")).size(), 4);
     QCOMPARE(reread.selectSingleNode(QStringLiteral("*/Kopf")).getAttribute(QStringLiteral("Betreff")),
              QStringLiteral("Jahresuntersuchung"));
+}
+
+// A character that the exchange file cannot hold: the export asks first, naming the place and
+// the character, with Nein as the default; Nein writes nothing, Ja writes "?" in its place.
+void TestMainForm::exportAsksAboutUnmappableCharacters_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Nein (default)") << false;
+    QTest::newRow("Ja") << true;
+}
+
+void TestMainForm::exportAsksAboutUnmappableCharacters()
+{
+    QFETCH(bool, yes);
+    ScopedMessageRecorder messages;
+    ScopedFileDialogRecorder dialogs;
+    const QString path = copyFixture(QStringLiteral("plausibility.qd"), QStringLiteral("zeichen.qd"));
+    const QString target = m_Dir.filePath(QStringLiteral("zeichen.dpn"));
+    QFile::remove(target);
+    auto form = showForm();
+    form->OpenFile(path);
+    form->edit(IDC_BETREFF)->setText(QStringLiteral("Pfeil \u2192 Ziel"));
+
+    if (yes)
+        messages.recorder.answers << MsgAnswer::Yes;
+    dialogs.recorder.answers << RecordingFileDialogService::chosen(target);
+    QTest::keyClick(form->edit(IDC_BETREFF), Qt::Key_F7);
+    QCOMPARE(messages.recorder.messages.size(), 1);
+    const RecordedMessage &asked = messages.recorder.messages.first();
+    QCOMPARE(asked.buttons, MsgButtons::YesNo);
+    QCOMPARE(asked.defaultAnswer, MsgAnswer::No);
+    QCOMPARE(asked.text, FormatMessage(9060, {QStringLiteral("\u201E\u2192\u201C (U+2192)"), QStringLiteral("Kopf, Feld Betreff")}));
+    QCOMPARE(dialogs.recorder.calls.size(), yes ? 1 : 0);
+    QCOMPARE(QFile::exists(target), yes);
+    if (yes)
+        QVERIFY(readAll(target).contains("\nBetreff:Pfeil ? Ziel\n"));
+    QCOMPARE(DataDocument().selectSingleNode(QStringLiteral("*/Kopf")).getAttribute(QStringLiteral("Betreff")),
+             QStringLiteral("Pfeil \u2192 Ziel"));
+}
+
+// A control character in a header field enters the data set as a blank: the saved file opens again.
+void TestMainForm::headerControlCharacterSavedAsBlank()
+{
+    ScopedMessageRecorder messages;
+    ScopedFileDialogRecorder dialogs;
+    const QString path = m_Dir.filePath(QStringLiteral("steuerzeichen.qd"));
+    QFile::remove(path);
+    auto form = showForm();
+    form->edit(IDC_BETREFF)->setText(QStringLiteral("a\u0001b\u001Fc"));
+    dialogs.recorder.answers << RecordingFileDialogService::chosen(path);
+    form->OnCommand(IDC_SPEICHERN);
+    QCOMPARE(messages.recorder.texts(), QStringList());
+    xml::Document saved;
+    QVERIFY(ExchangeDocument::OpenDataSet(saved, path).ok());
+    QCOMPARE(saved.selectSingleNode(QStringLiteral("*/Kopf")).getAttribute(QStringLiteral("Betreff")),
+             QStringLiteral("a b c"));
 }
 
 void TestMainForm::exportRefusals()
