@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -643,7 +644,7 @@ void CEditListCtrl::CommitAndDropEmptyRow(bool bKeepVisible)
 void CEditListCtrl::NextCell()
 {
     CommitEditor(false);
-    if (!HasReachableEditor())
+    if (!HasReachableEditor() || !m_bTakesInput)
         return;
     int nRow = m_nCurRow;
     int nCol = m_nCurCol;
@@ -713,7 +714,7 @@ void CEditListCtrl::LastCellOfRow()
 void CEditListCtrl::FirstCellOfGrid()
 {
     CommitEditor(false);
-    if (mc_Editors.empty())
+    if (mc_Editors.empty() || !m_bTakesInput)
         return;
     if (m_nCurRow >= 0 && m_nCurRow < GetRowCount() && IsRowEmpty(m_nCurRow))
         RemoveRowByGrid(m_nCurRow);
@@ -761,12 +762,44 @@ void CEditListCtrl::RowUp()
 
 void CEditListCtrl::DeleteCurrentRow()
 {
-    if (m_nCurRow < 0 || m_nCurRow >= GetRowCount())
+    // Only a row the user sees as chosen is deleted; the caret's row alone (row 0 after the
+    // grid was filled) is no choice.
+    if (!HasChosenRow())
         return;
     HideEditor(); // the pending text is discarded, not committed
     RemoveRowByGrid(m_nCurRow);
     ClampCurrentRow();
     GoToCell(m_nCurRow, m_nCurCol, true);
+}
+
+bool CEditListCtrl::HasChosenRow() const
+{
+    if (m_nCurRow < 0 || m_nCurRow >= GetRowCount())
+        return false;
+    const QWidget *pEditor = GetEditor(m_nCurCol);
+    if (pEditor && !pEditor->isHidden())
+        return true;
+    return selectionModel()->isRowSelected(m_nCurRow, QModelIndex());
+}
+
+void CEditListCtrl::SetTakesInput(bool bTakesInput, const QString &text)
+{
+    m_bTakesInput = bTakesInput;
+    m_sEmptyAreaText = text;
+    if (!bTakesInput)
+        HideEditor();
+    viewport()->update();
+}
+
+void CEditListCtrl::paintEvent(QPaintEvent *pEvent)
+{
+    QTableWidget::paintEvent(pEvent);
+    if (m_bTakesInput || m_sEmptyAreaText.isEmpty() || GetRowCount() > 0)
+        return;
+    // Why nothing can be typed here, in the middle of the empty area.
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_sEmptyAreaText);
 }
 
 // =========================================================================================
@@ -800,6 +833,7 @@ void CEditListCtrl::MoveSelectedRow(bool bUp, const std::function<bool(int, int)
 
     // The running numbers stay where they are; everything else changes places.
     ExchangeRows(nRow, nOther);
+    NotifyDataChanged();
     SelectRow(nOther);
     if (bUp)
         RowUp();

@@ -169,11 +169,14 @@ void CProbenahmeList::ApplyPlantNameColumn(bool bShow, bool bFit)
     try {
         const QString strAttribute = AttributeName(COL_PLANT_NAME);
         const xml::NodeList samplings = DataDocument().selectNodes(QStringLiteral(".//P"));
+        bool bChanged = false;
         for (const xml::Node &node : samplings) {
             xml::Element p(node);
-            if (!p.isNull())
-                p.setAttribute(strAttribute, QString());
+            if (!p.isNull() && GridElements::SetAttributeChanged(p, strAttribute, QString()))
+                bChanged = true;
         }
+        if (bChanged)
+            NotifyDataChanged();
     } catch (const xml::Error &e) {
         Messages().showError(e.description());
     }
@@ -304,7 +307,8 @@ QString CProbenahmeList::CellTextFromEditor(int nRow, int nCol, QString &strText
 
         if (nCol == COL_MEDIUM || nCol == COL_PROBENGEWINNUNG) {
             if (nComboIndex < 0) {
-                p.setAttribute(strAttribute, strText);
+                if (GridElements::SetAttributeChanged(p, strAttribute, strText))
+                    NotifyDataChanged();
                 return strText;
             }
             // The chosen entry: its code is stored; the cell shows its text (with the code in
@@ -312,7 +316,8 @@ QString CProbenahmeList::CellTextFromEditor(int nRow, int nCol, QString &strText
             const xml::Element entry = GridElements::CodeListEntry(m_CodeLists[nCol], nComboIndex);
             const QString strCode = entry.getAttribute(QStringLiteral("Code"));
             const QString strEntryText = entry.getAttribute(QStringLiteral("Text"));
-            p.setAttribute(strAttribute, strCode);
+            if (GridElements::SetAttributeChanged(p, strAttribute, strCode))
+                NotifyDataChanged();
             if (!kColumns[nCol].bShowCode)
                 strText = strEntryText;
             else if (strCode.isEmpty())
@@ -335,7 +340,8 @@ QString CProbenahmeList::CellTextFromEditor(int nRow, int nCol, QString &strText
         default:
             break;
         }
-        p.setAttribute(strAttribute, strText);
+        if (GridElements::SetAttributeChanged(p, strAttribute, strText))
+            NotifyDataChanged();
         if (nCol == COL_KENNZAHL)
             FormatKennzahl(strText); // shown in groups of 4, 4 and 5 when valid
         return strText;
@@ -373,8 +379,12 @@ void CProbenahmeList::OnRowRemoving(int nRow)
         return;
     try {
         const xml::Element p = ElementOfRow(nRow);
-        if (!p.isNull())
+        if (!p.isNull()) {
+            const bool bHeldData = GridElements::HoldsData(p);
             DataDocument().documentElement().removeChild(p); // with all its values
+            if (bHeldData)
+                NotifyDataChanged();
+        }
     } catch (const xml::Error &e) {
         Messages().showError(e.description());
     }
