@@ -1214,11 +1214,12 @@ void TestMainForm::gridsFollowTheDataSet()
     QVERIFY(samplings->GetRowCount() > 0);
     QCOMPARE(values->GetRowCount(), ValuesOf(Samplings().first()).size());
 
-    // New empties both.
+    // New empties both (the imported data set is not saved: Nein to the question).
+    messages.recorder.answers << MsgAnswer::No;
     form->OnCommand(IDC_NEU);
     QCOMPARE(samplings->GetRowCount(), 0);
     QCOMPARE(values->GetRowCount(), 0);
-    QCOMPARE(messages.recorder.texts(), QStringList());
+    QCOMPARE(messages.recorder.texts(), QStringList{QStringLiteral("Die Änderungen am Datensatz speichern?")});
 }
 
 void TestMainForm::pendingEditsBeforeCommands_data()
