@@ -23,6 +23,16 @@ namespace {
 const char *const kEditorIdProperty = "tivorEditorID";
 const char *const kComboStyleProperty = "tivorComboStyle";
 const char *const kDroppedWidthProperty = "tivorDroppedWidth";
+const char *const kTextLimitProperty = "tivorCellTextLimit";
+
+// The text limit of an editor limits what the user types; a cell's text that is longer (read
+// from a file) is loaded whole, so that committing the cell does not cut it.
+void FitLimitTo(QLineEdit *pEdit, const QString &strText)
+{
+    const int nLimit = pEdit->property(kTextLimitProperty).toInt();
+    if (nLimit > 0)
+        pEdit->setMaxLength(std::max(nLimit, int(strText.size())));
+}
 
 // Height in pixels of a combo box's drop-down list.
 constexpr int kDropDownHeight = 300;
@@ -186,8 +196,10 @@ QLineEdit *CEditListCtrl::CreateEditCtrl(int nCol, unsigned /*dwStyle*/, int nMa
     }
     auto *pEdit = new QLineEdit(viewport()); // the list's font is inherited
     pEdit->setFrame(true);                   // sunken edge
-    if (nMaxChars > 0)
+    if (nMaxChars > 0) {
         pEdit->setMaxLength(nMaxChars);
+        pEdit->setProperty(kTextLimitProperty, nMaxChars);
+    }
     RegisterEditor(nCol, pEdit);
     return pEdit;
 }
@@ -208,8 +220,10 @@ QComboBox *CEditListCtrl::CreateComboCtrl(int nCol, unsigned dwStyle, int nMaxCh
         pCombo->setEditable(true);
         pCombo->setInsertPolicy(QComboBox::NoInsert);
         pCombo->setCompleter(nullptr); // no completion while typing
-        if (nMaxChars > 0)
+        if (nMaxChars > 0) {
             pCombo->lineEdit()->setMaxLength(nMaxChars);
+            pCombo->lineEdit()->setProperty(kTextLimitProperty, nMaxChars);
+        }
         // Typing in the edit field clears the chosen entry, as the text no longer need be
         // that entry's; the commit then looks for an entry that begins with the text.
         QLineEdit *pLine = pCombo->lineEdit();
@@ -559,6 +573,7 @@ void CEditListCtrl::LoadEditor()
         return;
     const QString strText = GetItemText(m_nCurRow, m_nCurCol);
     if (auto *pEdit = qobject_cast<QLineEdit *>(pEditor)) {
+        FitLimitTo(pEdit, strText);
         pEdit->setText(strText);
         pEdit->selectAll();
     } else if (auto *pCombo = qobject_cast<QComboBox *>(pEditor)) {
@@ -566,6 +581,7 @@ void CEditListCtrl::LoadEditor()
         // The entry whose text equals the cell's, ignoring case, or none.
         pCombo->setCurrentIndex(pCombo->findText(strText, Qt::MatchFixedString));
         if (pCombo->isEditable()) {
+            FitLimitTo(pCombo->lineEdit(), strText);
             pCombo->setEditText(strText);
             pCombo->lineEdit()->selectAll();
         }

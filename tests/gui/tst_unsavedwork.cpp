@@ -140,6 +140,7 @@ private slots:
     void noValuesWithoutSampling();
     void headerTextsKeptWhole();
     void typingStopsAtTheLimit();
+    void longCellTextsKeptWhole();
     void refusedStartFileGivesNewDataSet_data();
     void refusedStartFileGivesNewDataSet();
     void assessmentWithoutDataSetSaysSo();
@@ -363,6 +364,34 @@ void TestUnsavedWork::typingStopsAtTheLimit()
     QTest::keyClick(betreff, Qt::Key_Backspace);
     QTest::keyClicks(betreff, QStringLiteral("cc"));
     QCOMPARE(betreff->text(), QString(59, QLatin1Char('b')));
+}
+
+void TestUnsavedWork::longCellTextsKeptWhole()
+{
+    ScopedMessageRecorder messages;
+    // A measured value longer than the ten characters its editor takes.
+    const QString wert = QStringLiteral("1234567890,123");
+    QString text = QString::fromLatin1(readAll(testDataPath(QStringLiteral("grids.qd"))));
+    text.replace(QStringLiteral("Messwert=\"7,2\""), QStringLiteral("Messwert=\"%1\"").arg(wert));
+    const QString path = m_Dir.filePath(QStringLiteral("langwert.qd"));
+    QVERIFY(writeAll(path, text.toLatin1()));
+    auto form = showForm(path);
+    CMesswertList *values = form->MesswertList();
+    QCOMPARE(values->GetItemText(0, CMesswertList::COL_MESSWERT), wert);
+
+    // Through the cell's editor and out again, then saved.
+    clickCell(values, 0, CMesswertList::COL_MESSWERT);
+    QCOMPARE(values->GetEditCtrl(CMesswertList::COL_MESSWERT)->text(), wert);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(values->GetItemText(0, CMesswertList::COL_MESSWERT), wert);
+    QVERIFY(!form->IsModified());
+    QTest::keyClick(form->edit(IDC_BETREFF), Qt::Key_F4);
+    QVERIFY(readAll(path).contains(wert.toLatin1()));
+
+    // Typed text still stops at ten characters.
+    clickCell(values, 1, CMesswertList::COL_MESSWERT);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123456789012"));
+    QCOMPARE(values->GetEditCtrl(CMesswertList::COL_MESSWERT)->text(), QStringLiteral("1234567890"));
 }
 
 void TestUnsavedWork::refusedStartFileGivesNewDataSet_data()
