@@ -38,6 +38,8 @@ int main(int argc, char *argv[])
         CUeberwachungDlg dlg;
         CMessdatenApp::SetMainWindow(&dlg);
         dlg.SetStartFile(startFile);
+        // A recovery copy left behind by a program that ended without saving is offered first.
+        dlg.SetAskForRecovery(true);
         dlg.exec();
     });
     theApp.SetViewDialogRunner([](const QString &fileName) { CAnsichtDruckenDlg::ViewPrint(fileName); });

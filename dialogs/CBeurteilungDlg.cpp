@@ -91,8 +91,9 @@ bool CBeurteilungDlg::EditAssessment(xml::Document &doc, QWidget *parent)
 {
     CBeurteilungDlg dlg(parent);
     try {
+        // Without a data set there is nothing to edit: said, not passed over in silence.
         if (doc.documentElement().isNull())
-            return false;
+            throw xml::Error(QStringLiteral("Zugriff auf ein nicht vorhandenes XML-Element."));
         dlg.m_Lines = ReadAssessment(doc);
     } catch (const xml::Error &e) {
         Messages().showError(e.description());

@@ -3,6 +3,7 @@
 #include "report/CAnsichtDruckenDlg.h"
 
 #include "ui/Platform.h"
+#include "ui/RecoveryFile.h"
 #include "ui/RunningCopies.h"
 #include "dialogs/CBeurteilungDlg.h"
 #include "dialogs/CFehlerListeDlg.h"
@@ -26,6 +27,7 @@
 #include "ui/FileDialogService.h"
 #include "ui/Icons.h"
 #include "mainform/MainFormLayout.h"
+#include "mainform/TextLimit.h"
 #include "ui/MessageBoxService.h"
 #include "ui/ResourceIds.h"
 #include "ui/ToolTipCtrl.h"
@@ -53,6 +55,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QUrl>
 
 #include <cerrno>
@@ -177,6 +180,7 @@ CUeberwachungDlg::CUeberwachungDlg(QWidget *parent) : CTemplateDialog(IDD, paren
     }
     connectCommandButtons();
     connectHeaderControls();
+    connectUnsavedWork();
 }
 
 CUeberwachungDlg::~CUeberwachungDlg()
@@ -264,9 +268,13 @@ void CUeberwachungDlg::OnInitDialog()
     runGuarded([this] { FillHeaderLists(); });
 
     runGuarded([this] {
+        if (m_bAskForRecovery && OfferRecovery())
+            return;
         if (!m_sStartFile.isEmpty())
             OpenFile(m_sStartFile);
-        else
+        // A start file that was refused (210, 213) leaves no data set: a new one, exactly as
+        // after a failed Open.
+        if (m_sStartFile.isEmpty() || DataDocument().documentElement().isNull())
             OnNew();
     });
 
@@ -277,6 +285,7 @@ void CUeberwachungDlg::OnInitDialog()
 
     SetupToolTips();
     m_rcFirstWindow = frameGeometry();
+    m_szLaidOut = size();
     setMinimumSize(size());
 
     // As a dialog does, the form starts with the focus in its first control that takes it.
@@ -374,23 +383,24 @@ void CUeberwachungDlg::ShowHeader()
             box->setCurrentIndex(index < box->count() ? index : -1);
     };
 
-    edit(IDC_UEBERWACHUNGSDATUM)->setText(shown.sUeberwachungsdatum);
+    // Texts from the file are shown whole; the text limits limit only what the user types.
+    TextLimit::SetTextWhole(edit(IDC_UEBERWACHUNGSDATUM), shown.sUeberwachungsdatum);
     select(IDC_OBJEKTART, shown.nObjArt);
 
     QLineEdit *kennzahlEdit = edit(IDC_KENNZAHL);
     if (kennzahlEdit->text() != shown.sKennzahl)
-        kennzahlEdit->setText(shown.sKennzahl); // runs the identifier change rule
+        TextLimit::SetTextWhole(kennzahlEdit, shown.sKennzahl); // runs the identifier change rule
     else
         OnKennzahlChanged();
 
-    edit(IDC_BEZEICHNUNG)->setText(shown.sBezeichnung);
+    TextLimit::SetTextWhole(edit(IDC_BEZEICHNUNG), shown.sBezeichnung);
     select(IDC_ART_DER_UEBERWACHUNG, shown.nUeArt);
     select(IDC_ANLASS_DER_UNTERSUCHUNG, shown.nUeAnlass);
     select(IDC_LABOR, shown.nLabor);
 
-    edit(IDC_BETREIBER)->setText(shown.sBetreiber);
-    comboBox(IDC_EMPFAENGER)->setEditText(shown.sEmpfaenger);
-    edit(IDC_BETREFF)->setText(shown.sBetreff);
+    TextLimit::SetTextWhole(edit(IDC_BETREIBER), shown.sBetreiber);
+    TextLimit::SetTextWhole(comboBox(IDC_EMPFAENGER)->lineEdit(), shown.sEmpfaenger);
+    TextLimit::SetTextWhole(edit(IDC_BETREFF), shown.sBetreff);
 
     // Fields show the beginning of a text longer than they are wide.
     for (int id : {IDC_UEBERWACHUNGSDATUM, IDC_BEZEICHNUNG, IDC_KENNZAHL, IDC_BETREIBER, IDC_EMPFAENGER, IDC_BETREFF})
@@ -402,7 +412,11 @@ void CUeberwachungDlg::ShowHeader()
 
 void CUeberwachungDlg::HeaderTransfer()
 {
-    xml::Element kopf = DataDocument().selectSingleNode(kKopf);
+    WriteHeaderInto(DataDocument().selectSingleNode(kKopf), true);
+}
+
+void CUeberwachungDlg::WriteHeaderInto(xml::Element kopf, bool bUpdateControls)
+{
     if (kopf.isNull())
         return;
 
@@ -417,7 +431,7 @@ void CUeberwachungDlg::HeaderTransfer()
     QString datum = datumEdit->text();
     QString stored = datum;
     if (ValidateDate(stored)) {
-        if (stored != datum)
+        if (stored != datum && bUpdateControls)
             datumEdit->setText(stored);
         datum = stored;
     }
@@ -519,28 +533,38 @@ CEditListCtrl *CUeberwachungDlg::gridOf(const QWidget *w) const
 void CUeberwachungDlg::resizeEvent(QResizeEvent *event)
 {
     CTemplateDialog::resizeEvent(event);
+    Q_UNUSED(event);
     // Not during the initialisation, and not for the first size the window is shown with: a
-    // form of the initial size keeps the template's layout until its first size change.
-    if (m_rcFirstWindow.isNull() || !event->oldSize().isValid() || event->oldSize() == event->size())
+    // form of the initial size keeps the template's layout until its first size change. The
+    // sizes the event carries may lag behind when the window system moves and resizes in one
+    // step; the form's own size counts.
+    if (m_rcFirstWindow.isNull() || size() == m_szLaidOut)
         return;
+    m_szLaidOut = size();
     RecalcLayout();
 }
 
 void CUeberwachungDlg::RecalcLayout()
 {
-    const WinRect window = WinRect::fromQRect(frameGeometry());
+    // Everything in the form's client coordinates, from the new geometry only: while the
+    // window system moves and resizes the window in one step, the resize arrives before the
+    // move, and screen positions would mix the old place of the frame with the new one.
+    const QRect frame = frameGeometry();
+    const WinRect window = WinRect::fromQRect(QRect(frame.topLeft() - geometry().topLeft(), frame.size()));
     ControlRects before;
     for (int id : MainFormLayoutIds()) {
         if (QWidget *w = control(id))
-            before.insert(id, WinRect::fromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())));
+            before.insert(id, WinRect::fromQRect(QRect(w->mapTo(this, QPoint(0, 0)), w->size())));
     }
     const ControlRects after = LayoutMainForm(window, before);
     for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
         if (it.value() == before.value(it.key()))
             continue;
         QWidget *w = control(it.key());
-        const QRect screen = it.value().toQRect();
-        w->setGeometry(QRect(mapFromGlobal(screen.topLeft()), screen.size()));
+        const QRect client = it.value().toQRect();
+        QWidget *parent = w->parentWidget();
+        const QPoint topLeft = parent && parent != this ? parent->mapFrom(this, client.topLeft()) : client.topLeft();
+        w->setGeometry(QRect(topLeft, client.size()));
         w->update();
     }
 }
@@ -733,7 +757,14 @@ void CUeberwachungDlg::OnDropFiles(const QStringList &files)
         return;
     }
     if (files.size() == 1 && !files.constFirst().isEmpty())
-        runGuarded([&] { OpenFile(files.constFirst()); });
+        runGuarded([&] {
+            // What the form shows goes into the data set first, so that the question sees
+            // every change and Ja saves it.
+            if (m_bInitialised)
+                PreprocessCommand(0);
+            if (AskToSaveChanges())
+                OpenFile(files.constFirst());
+        });
 }
 
 // --- closing -------------------------------------------------------------------------------
@@ -747,11 +778,26 @@ void CUeberwachungDlg::reject()
 
 void CUeberwachungDlg::closeEvent(QCloseEvent *event)
 {
-    if (AskQuestion(FormatMessage(IDS_PROGRAMM_BEENDEN), MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::No)
-        != MsgAnswer::Yes) {
+    // What the form shows goes into the data set first, so that every change counts.
+    if (m_bInitialised)
+        runGuarded([this] { PreprocessCommand(0); });
+    if (m_bModified) {
+        // In place of question 225: save, end without saving, or stay.
+        bool bMayClose = false;
+        runGuarded([&] { bMayClose = AskToSaveChanges(); });
+        if (!bMayClose) {
+            event->ignore();
+            return;
+        }
+    } else if (AskQuestion(FormatMessage(IDS_PROGRAMM_BEENDEN), MsgButtons::YesNo, MsgIcon::Question,
+                           MsgAnswer::No)
+               != MsgAnswer::Yes) {
         event->ignore();
         return;
     }
+    // A clean end: no recovery copy stays behind.
+    if (m_pRecovery)
+        m_pRecovery->Remove();
     m_bClosing = true;
     CTemplateDialog::closeEvent(event);
     m_bClosing = false;
@@ -764,6 +810,22 @@ void CUeberwachungDlg::OnCommand(int nID)
     if (m_bInitialised)
         runGuarded([&] { PreprocessCommand(nID); });
     runGuarded([&] { DispatchCommand(nID); });
+    // After a row command the recovery copy follows at once.
+    switch (nID) {
+    case IDC_PROBENAHME_KOPIEREN:
+    case IDC_PROBENAHME_DELETE:
+    case IDC_PROBENAHME_UP:
+    case IDC_PROBENAHME_DOWN:
+    case IDC_MESSWERT_ADD:
+    case IDC_MESSWERT_DELETE:
+    case IDC_MESSWERT_UP:
+    case IDC_MESSWERT_DOWN:
+        if (m_bInitialised && m_bModified)
+            WriteRecoveryCopy();
+        break;
+    default:
+        break;
+    }
 }
 
 void CUeberwachungDlg::OnAccelerator(int nID)
@@ -853,7 +915,10 @@ void CUeberwachungDlg::OnAbout()
 void CUeberwachungDlg::SetCurrentFile(const QString &path)
 {
     m_sCurrentFile = path;
-    setWindowTitle(path.isEmpty() ? ProgramTitle() : ProgramTitle() + QStringLiteral(" - ") + path);
+    // The place holder shows the modified mark; other copies find the window by the title
+    // without it (CRunningCopies::TitleOf).
+    setWindowTitle(CRunningCopies::TitleWithModifiedMark(
+        path.isEmpty() ? ProgramTitle() : ProgramTitle() + QStringLiteral(" - ") + path));
 }
 
 bool CUeberwachungDlg::IsShownByOtherWindow(const QString &path) const
@@ -861,7 +926,7 @@ bool CUeberwachungDlg::IsShownByOtherWindow(const QString &path) const
     const QString title = ProgramTitle() + QStringLiteral(" - ") + path;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const QWidget *w : windows)
-        if (w != this && w->isWindow() && w->isVisible() && w->windowTitle() == title)
+        if (w != this && w->isWindow() && w->isVisible() && CRunningCopies::TitleOf(w) == title)
             return true;
     return !RunningCopies().FindWindowOfOtherCopy(title).isNull();
 }
@@ -901,6 +966,9 @@ QString CUeberwachungDlg::ProposedFileName() const
 {
     if (!m_sCurrentFile.isEmpty() && !IsTemplate(m_sCurrentFile))
         return m_sCurrentFile;
+    // A restored data set proposes the file it belongs to.
+    if (m_sCurrentFile.isEmpty() && !m_sRestoredFile.isEmpty() && !IsTemplate(m_sRestoredFile))
+        return m_sRestoredFile;
 
     QString date = edit(IDC_UEBERWACHUNGSDATUM)->text();
     ValidateDate(date, true); // a valid date becomes YYYY.MM.DD
@@ -922,15 +990,26 @@ QString CUeberwachungDlg::ProposedFileName() const
 
 void CUeberwachungDlg::OnNew()
 {
+    if (!AskToSaveChanges())
+        return;
+    NewDataSet();
+}
+
+void CUeberwachungDlg::NewDataSet()
+{
     SetCurrentFile(QString());
+    m_sRestoredFile.clear();
     ResetGrids();
     ExchangeDocument::NewDataSet(DataDocument());
     ShowHeader();
     LoadSamplings();
+    SetModified(false);
 }
 
 void CUeberwachungDlg::OnOpen()
 {
+    if (!AskToSaveChanges())
+        return;
     FileDialogRequest request;
     request.sFilter = kOpenFilter;
     request.sDefaultExt = kDataSetExt;
@@ -952,7 +1031,7 @@ void CUeberwachungDlg::OpenFile(const QString &path)
         return;
     }
 
-    OnNew();
+    NewDataSet();
 
     Outcome opened;
     {
@@ -969,29 +1048,42 @@ void CUeberwachungDlg::OpenFile(const QString &path)
     ShowHeader();
     LoadSamplings();
     SetCurrentFile(path);
+    SetModified(false);
 }
 
 void CUeberwachungDlg::OnSave()
 {
-    if (m_sCurrentFile.isEmpty()) {
-        OnSaveAs();
-        return;
-    }
+    SaveToCurrentFile();
+}
+
+bool CUeberwachungDlg::SaveToCurrentFile()
+{
+    if (m_sCurrentFile.isEmpty())
+        return SaveUnderNewName();
     QString refused;
     if (!DirectoryRule(m_sCurrentFile, &refused)) {
         Messages().message(IDS_NICHT_SPEICHERN_IN, {refused});
-        return;
+        return false;
     }
     QString extension;
     if (IsTemplate(m_sCurrentFile, &extension)) {
         Messages().message(IDS_DATEIENDUNG_UNGUELTIG, {extension});
-        return;
+        return false;
     }
-    CWaitCursor wait;
-    ExchangeDocument::WriteFile(DataDocument(), m_sCurrentFile);
+    {
+        CWaitCursor wait;
+        ExchangeDocument::WriteFile(DataDocument(), m_sCurrentFile);
+    }
+    SetModified(false);
+    return true;
 }
 
 void CUeberwachungDlg::OnSaveAs()
+{
+    SaveUnderNewName();
+}
+
+bool CUeberwachungDlg::SaveUnderNewName()
 {
     FileDialogRequest request;
     request.sTitle = LoadString(IDS_SPEICHERN_UNTER);
@@ -1001,28 +1093,31 @@ void CUeberwachungDlg::OnSaveAs()
     request.bConfirmOverwrite = true;
     const FileDialogResult chosen = FileDialogs().getSaveFileName(this, request);
     if (!chosen.bAccepted)
-        return;
+        return false;
     const QString path = chosen.sPath;
 
     if (IsShownByOtherWindow(path)) {
         Messages().message(IDS_GELADEN_NICHT_UEBERSCHREIBEN, {path});
-        return;
+        return false;
     }
     QString refused;
     if (!DirectoryRule(path, &refused)) {
         Messages().message(IDS_NICHT_SPEICHERN_IN, {refused});
-        return;
+        return false;
     }
     QString extension;
     if (IsTemplate(path, &extension)) {
         Messages().message(IDS_DATEIENDUNG_UNGUELTIG, {extension});
-        return;
+        return false;
     }
     {
         CWaitCursor wait;
         ExchangeDocument::WriteFile(DataDocument(), path); // an error leaves title and file
     }
     SetCurrentFile(path);
+    m_sRestoredFile.clear();
+    SetModified(false);
+    return true;
 }
 
 bool CUeberwachungDlg::ShellOpen(const QString &path, int *pError)
@@ -1058,6 +1153,8 @@ void CUeberwachungDlg::OnHelp()
 
 void CUeberwachungDlg::OnImport()
 {
+    if (!AskToSaveChanges())
+        return;
     FileDialogRequest request;
     request.sTitle = LoadString(IDS_IMPORTIEREN);
     request.sFilter = ExchangeFileTypes::FileTypeFilter(ReferenceData());
@@ -1067,7 +1164,7 @@ void CUeberwachungDlg::OnImport()
         return;
 
     // An imported data set has no file.
-    OnNew();
+    NewDataSet();
     Outcome imported;
     {
         CWaitCursor wait;
@@ -1076,6 +1173,9 @@ void CUeberwachungDlg::OnImport()
     Messages().report(imported);
     ShowHeader();
     LoadSamplings();
+    // Imported data are kept nowhere yet.
+    if (imported.ok())
+        SetModified(true);
 }
 
 // --- plausibility check and export ------------------------------------------------------------
@@ -1120,8 +1220,12 @@ bool CUeberwachungDlg::CheckSamplings()
         GoToPlace(place);
         return AskAcceptUnknownParameter(parameter);
     };
+    // The check writes dates and times in their stored form: a change of the data set.
+    const QByteArray before = DataDocument().toBytes();
     const CheckResult result = ::CheckSamplings(DataDocument(), edit(IDC_UEBERWACHUNGSDATUM)->text(),
                                                 ReferenceData(), ask);
+    if (DataDocument().toBytes() != before)
+        SetModified(true);
     if (result.passed())
         return true;
     if (result.outcome.hasText()) {
@@ -1211,6 +1315,7 @@ void CUeberwachungDlg::OnCopySampling()
         for (xml::Element element : copy.selectNodes(QStringLiteral(".//*")).elements())
             element.setAttribute(QStringLiteral("ID"), NextElementID());
         root.appendChild(copy);
+        SetModified(true);
     } catch (const xml::Error &e) {
         Messages().showError(e.description());
     }
@@ -1274,7 +1379,8 @@ void CUeberwachungDlg::OnValueDown()
 
 void CUeberwachungDlg::OnAssessment()
 {
-    CBeurteilungDlg::EditAssessment(DataDocument(), this);
+    if (CBeurteilungDlg::EditAssessment(DataDocument(), this))
+        SetModified(true);
 }
 
 void CUeberwachungDlg::OnValueClipboardImport()
@@ -1293,6 +1399,7 @@ void CUeberwachungDlg::OnValueClipboardImport()
     CZwischenablageImportDlg dlg(probenahme, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
+    SetModified(true);
     values->LoadValues(int(samplings->GetItemData(row)), true);
     values->HideEditor();
 }

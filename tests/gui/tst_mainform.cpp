@@ -6,6 +6,7 @@
 #include "gui/GuiTestSupport.h"
 
 #include "ui/Platform.h"
+#include "ui/RunningCopies.h"
 #include "document/Documents.h"
 #include "document/ExchangeDocument.h"
 #include "document/ReferenceData.h"
@@ -286,7 +287,7 @@ void TestMainForm::newDataSet()
 {
     ScopedMessageRecorder messages;
     auto form = showForm();
-    QCOMPARE(form->windowTitle(), ProgramTitle());
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle());
     QVERIFY(form->CurrentFile().isEmpty());
     QCOMPARE(form->focusWidget(), form->control(IDC_UEBERWACHUNGSDATUM)); // the first field
     QCOMPARE(form->comboBox(IDC_OBJEKTART)->currentText(), QStringLiteral("Sonstiges"));
@@ -591,7 +592,7 @@ void TestMainForm::enterMovesTheFocus()
     QCOMPARE(QApplication::focusWidget(), next);
     QVERIFY(form->isVisible());
     QVERIFY(messages.recorder.messages.isEmpty());
-    QCOMPARE(form->windowTitle(), ProgramTitle()); // "Neu" was not pressed
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle()); // "Neu" was not pressed
 }
 
 void TestMainForm::closeAsks_data()
@@ -627,7 +628,7 @@ void TestMainForm::openFile()
     form->OpenFile(path);
     QCOMPARE(messages.recorder.texts(), QStringList());
     QCOMPARE(form->CurrentFile(), path);
-    QCOMPARE(form->windowTitle(), ProgramTitle() + QStringLiteral(" - ") + path);
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle() + QStringLiteral(" - ") + path);
     QCOMPARE(form->edit(IDC_UEBERWACHUNGSDATUM)->text(), QStringLiteral("01.03.2004"));
     QCOMPARE(form->edit(IDC_KENNZAHL)->text(), QStringLiteral("6150/0123/00001"));
     QCOMPARE(form->edit(IDC_BETREIBER)->text(), QStringLiteral("Deponie Nord GmbH"));
@@ -685,7 +686,7 @@ void TestMainForm::openFailures()
 
     // A new data set without file.
     QVERIFY(form->CurrentFile().isEmpty());
-    QCOMPARE(form->windowTitle(), ProgramTitle());
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle());
     QCOMPARE(DataDocument().documentElement().tagName(), QStringLiteral("Datenaustausch"));
     QVERIFY(DataDocument().selectNodes(QStringLiteral(".//P")).isEmpty());
     QVERIFY(form->edit(IDC_BETREIBER)->text().isEmpty());
@@ -890,7 +891,7 @@ void TestMainForm::saveOnNewDataSetIsSaveAs()
     form->OnCommand(IDC_SPEICHERN);
     QCOMPARE(messages.recorder.texts(), QStringList());
     QCOMPARE(form->CurrentFile(), path);
-    QCOMPARE(form->windowTitle(), ProgramTitle() + QStringLiteral(" - ") + path);
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle() + QStringLiteral(" - ") + path);
     xml::Document saved;
     QVERIFY(saved.load(path));
     const xml::Element kopf = saved.selectSingleNode(QStringLiteral("*/Kopf"));
@@ -949,7 +950,7 @@ void TestMainForm::saveAsRefusals()
     QCOMPARE(messages.recorder.texts(), QStringList{expected});
     QVERIFY(!QFile::exists(path));
     QVERIFY(form->CurrentFile().isEmpty());
-    QCOMPARE(form->windowTitle(), ProgramTitle());
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle());
 }
 
 void TestMainForm::saveAsProposesTheCurrentFile()
@@ -980,7 +981,7 @@ void TestMainForm::saveAsWriteError()
     QCOMPARE(messages.recorder.messages.first().icon, MsgIcon::Error);
     QVERIFY(!QFile::exists(target));
     QCOMPARE(form->CurrentFile(), before);
-    QCOMPARE(form->windowTitle(), ProgramTitle() + QStringLiteral(" - ") + before);
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle() + QStringLiteral(" - ") + before);
 }
 
 void TestMainForm::saveTemplate()
@@ -1216,11 +1217,12 @@ void TestMainForm::gridsFollowTheDataSet()
     QVERIFY(samplings->GetRowCount() > 0);
     QCOMPARE(values->GetRowCount(), ValuesOf(Samplings().first()).size());
 
-    // New empties both.
+    // New empties both (the imported data set is not saved: Nein to the question).
+    messages.recorder.answers << MsgAnswer::No;
     form->OnCommand(IDC_NEU);
     QCOMPARE(samplings->GetRowCount(), 0);
     QCOMPARE(values->GetRowCount(), 0);
-    QCOMPARE(messages.recorder.texts(), QStringList());
+    QCOMPARE(messages.recorder.texts(), QStringList{QStringLiteral("Die Änderungen am Datensatz speichern?")});
 }
 
 void TestMainForm::pendingEditsBeforeCommands_data()
@@ -1569,7 +1571,7 @@ void TestMainForm::importFile()
 
     QCOMPARE(messages.recorder.texts(), QStringList());
     QVERIFY(form->CurrentFile().isEmpty());
-    QCOMPARE(form->windowTitle(), ProgramTitle());
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle());
     QCOMPARE(form->edit(IDC_BETREIBER)->text(), QStringLiteral("Wasserverband Süd-Ost & Söhne"));
     QCOMPARE(form->comboBox(IDC_OBJEKTART)->currentText(), QStringLiteral("Messnetz"));
     QCOMPARE(form->edit(IDC_KENNZAHL)->text(), QStringLiteral("1131000012345")); // not valid: unchanged
