@@ -1,6 +1,7 @@
 #include "app/FileTypes.h"
 
 #include "ui/Platform.h"
+#include "document/FileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,34 +67,10 @@ int WriteAtomically(const QString &path, const QByteArray &content)
     const QFileInfo fi(path);
     if (const int err = MakePath(fi.absolutePath()))
         return err;
-    QByteArray tmpl = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName()
-                                        + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        return errno;
-    int err = 0;
-    const char *p = content.constData();
-    qint64 left = content.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        p += n;
-        left -= n;
-    }
-    if (err == 0 && ::fchmod(fd, 0644) != 0)
-        err = errno;
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && ::rename(tmpl.constData(), QFile::encodeName(path).constData()) != 0)
-        err = errno;
-    if (err != 0)
-        ::unlink(tmpl.constData());
-    return err;
+    const FileWriter::Result written = FileWriter::WriteWholeFile(path, content);
+    if (written.ok())
+        return 0;
+    return written.nErrno != 0 ? written.nErrno : EIO;
 }
 
 void RunToolIfPresent(const QString &program, const QStringList &arguments)
@@ -113,6 +90,17 @@ void RunToolIfPresent(const QString &program, const QStringList &arguments)
         process.kill();
         process.waitForFinished();
     }
+}
+
+// A cache that is missing or older than the file it is built from. The entries may have been
+// written at a start when the cache tools were not yet installed.
+bool CacheIsStale(const QString &cachePath, const QString &sourcePath)
+{
+    const QFileInfo source(sourcePath);
+    if (!source.isFile())
+        return false;
+    const QFileInfo cache(cachePath);
+    return !cache.exists() || cache.lastModified() < source.lastModified();
 }
 
 // String-value escapes of a desktop entry (applied to the whole value).
@@ -232,10 +220,14 @@ Outcome CFileTypeRegistration::Register()
         m_aWritten << entry.sPath;
     }
     if (m_fnRunTool) {
-        if (m_aWritten.contains(MimePackagePath()))
-            m_fnRunTool(QStringLiteral("update-mime-database"), {m_sDataHome + QStringLiteral("/mime")});
-        if (m_aWritten.contains(DesktopEntryPath()))
-            m_fnRunTool(QStringLiteral("update-desktop-database"), {m_sDataHome + QStringLiteral("/applications")});
+        const QString mimeDir = m_sDataHome + QStringLiteral("/mime");
+        const QString applicationsDir = m_sDataHome + QStringLiteral("/applications");
+        if (m_aWritten.contains(MimePackagePath())
+            || CacheIsStale(mimeDir + QStringLiteral("/mime.cache"), MimePackagePath()))
+            m_fnRunTool(QStringLiteral("update-mime-database"), {mimeDir});
+        if (m_aWritten.contains(DesktopEntryPath())
+            || CacheIsStale(applicationsDir + QStringLiteral("/mimeinfo.cache"), DesktopEntryPath()))
+            m_fnRunTool(QStringLiteral("update-desktop-database"), {applicationsDir});
     }
     return outcome;
 }

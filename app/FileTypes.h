@@ -49,9 +49,11 @@ public:
 
     // Compares each file with its wanted content (white space at both ends ignored, case
     // significant) and writes it only when it differs. The first write that fails ends the
-    // registration with message 223 naming the system's error text and the file. After
-    // writing, the desktop's caches are refreshed with update-mime-database and
-    // update-desktop-database when those programs exist; their failures are ignored.
+    // registration with message 223 naming the system's error text and the file. The user's
+    // MIME database and desktop database (which `gio open` and file managers read) are then
+    // refreshed with update-mime-database and update-desktop-database, when those programs
+    // exist, for each file written and for each file whose cache is missing or older; their
+    // failures are ignored.
     Outcome Register();
 
     // The files written by the last Register().

@@ -29,7 +29,8 @@ int main(int argc, char *argv[])
     if (qtTranslator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslator);
-    QGuiApplication::setDesktopFileName(QStringLiteral(TIVOR_EXE_NAME));
+    // The installed desktop entry's name: the desktop shows its icon and name for the windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TIVOR_APP_ID));
     InstallMessageBoxService();
 
     CMessdatenApp theApp;
@@ -37,6 +38,8 @@ int main(int argc, char *argv[])
         CUeberwachungDlg dlg;
         CMessdatenApp::SetMainWindow(&dlg);
         dlg.SetStartFile(startFile);
+        // A recovery copy left behind by a program that ended without saving is offered first.
+        dlg.SetAskForRecovery(true);
         dlg.exec();
     });
     theApp.SetViewDialogRunner([](const QString &fileName) { CAnsichtDruckenDlg::ViewPrint(fileName); });

@@ -110,6 +110,10 @@ struct Settings
     QString sDesignation;
     // Every seventh value, from the first, is a whole number without a decimal comma.
     bool bSomeWholeNumbers = false;
+    // Every n-th value of the data set (counted over all samplings; 0: none) carries one fault
+    // of the check, in turn: a decimal point (1204), an unknown pretreatment (1208), a value
+    // beside the sign "B" (1203), a missing value (1202).
+    int nFaultEvery = 0;
 };
 
 // Reads --samplings, --values, --parameters, --runs and --keep into s. On anything else prints
@@ -220,12 +224,22 @@ inline QString dataSetText(const Settings &s)
         const int base = (n * s.nValues) % s.nParameters;
         for (int i = 0; i < s.nValues; ++i) {
             const bool bWhole = s.bSomeWholeNumbers && i % 7 == 0;
+            QString sign = i % 5 == 0 ? QStringLiteral("<") : QString();
+            QString value = bWhole ? QString::number(i + 1) : QStringLiteral("%1,%2").arg(i + 1).arg(n % 100);
+            QString pretreatment = i % 3 == 0 ? QStringLiteral("F") : QString();
+            const qint64 k = qint64(n) * s.nValues + i;
+            if (s.nFaultEvery > 0 && k % s.nFaultEvery == s.nFaultEvery - 1) {
+                switch ((k / s.nFaultEvery) % 4) {
+                case 0: value = QStringLiteral("%1.%2").arg(i + 1).arg(n % 100); break;
+                case 1: pretreatment = QStringLiteral("X"); break;
+                case 2: sign = QStringLiteral("B"); break;
+                default: sign.clear(); value.clear(); break;
+                }
+            }
             t += QStringLiteral("<W") + attr("ID", QString::number(id++))
                + attr("Parameter", parameterCode((base + i) % s.nParameters + 1))
-               + attr("Sonderzeichen", i % 5 == 0 ? QStringLiteral("<") : QString())
-               + attr("Messwert", bWhole ? QString::number(i + 1) : QStringLiteral("%1,%2").arg(i + 1).arg(n % 100))
-               + attr("Probenvorbehandlung", i % 3 == 0 ? QStringLiteral("F") : QString())
-               + QStringLiteral("/>\n");
+               + attr("Sonderzeichen", sign) + attr("Messwert", value)
+               + attr("Probenvorbehandlung", pretreatment) + QStringLiteral("/>\n");
         }
         t += QStringLiteral("</P>\n");
     }

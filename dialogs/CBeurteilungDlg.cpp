@@ -79,7 +79,7 @@ void CBeurteilungDlg::WriteAssessment(xml::Document &doc, const QStringList &lin
     for (const QString &line : lines) {
         xml::Element z = doc.createElement(QStringLiteral("Z"));
         beurteilung.appendChild(z);
-        z.setAttribute(QStringLiteral("Text"), line);
+        z.setAttribute(QStringLiteral("Text"), TextRules::XmlSafe(line));
     }
     const xml::Element old = root.firstChildElement(QStringLiteral("Beurteilung"));
     if (!old.isNull())
@@ -91,8 +91,9 @@ bool CBeurteilungDlg::EditAssessment(xml::Document &doc, QWidget *parent)
 {
     CBeurteilungDlg dlg(parent);
     try {
+        // Without a data set there is nothing to edit: said, not passed over in silence.
         if (doc.documentElement().isNull())
-            return false;
+            throw xml::Error(QStringLiteral("Zugriff auf ein nicht vorhandenes XML-Element."));
         dlg.m_Lines = ReadAssessment(doc);
     } catch (const xml::Error &e) {
         Messages().showError(e.description());

@@ -1,13 +1,16 @@
 #include "document/ExchangeDocument.h"
 
 #include "document/Documents.h"
+#include "document/TextRules.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cmath>
-#include <cstring>
+#include <clocale>
+#include <cstdlib>
+
+#include <locale.h>
+#include <stdlib.h>
 
 namespace ExchangeDocument {
 
@@ -55,56 +58,17 @@ void NewDataSet(xml::Document &doc)
 
 Outcome ReadFile(xml::Document &doc, const QString &path)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    QFileInfo fi(path);
-    if (path.isEmpty() || !fi.exists()) {
-        doc.clear();
-        return Outcome::message(224, {shown}, QStringLiteral("\n\n") + QString::fromLocal8Bit(std::strerror(ENOENT)));
-    }
-    if (!doc.load(path))
-        return Outcome::message(224, {shown});
-    return Outcome::success();
+    return ReadXmlFile(doc, path);
 }
 
 double VersionNumber(const QString &version)
 {
-    // Reads like strtod in the C locale: leading white space, sign, digits, one point,
-    // digits, an exponent when digits follow it; no number gives 0.
+    // strtod in the C locale (the program's locale may use a decimal comma): leading white
+    // space, sign, digits, one point, an exponent; no number gives 0. A number too large for a
+    // double gives HUGE_VAL, infinity, which is newer than every version.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     const QByteArray s = version.toLatin1();
-    int i = 0;
-    while (i < s.size() && std::strchr(" \t\n\v\f\r", s[i]))
-        ++i;
-    const int start = i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    int digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        ++i;
-        ++digits;
-    }
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return 0.0;
-    int end = i;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        int j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-            ++j;
-        if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
-            while (j < s.size() && s[j] >= '0' && s[j] <= '9')
-                ++j;
-            end = j;
-        }
-    }
-    bool ok = false;
-    const double v = QByteArray(s.constData() + start, end - start).toDouble(&ok);
-    return ok || std::isinf(v) ? v : 0.0;
+    return strtod_l(s.constData(), nullptr, cLocale);
 }
 
 Outcome AcceptReadDocument(xml::Document &doc)
@@ -126,6 +90,16 @@ Outcome AcceptReadDocument(xml::Document &doc)
         return Outcome::error(e.description());
     }
     return Outcome::success();
+}
+
+void BlankNonXmlCharacters(xml::Element &element)
+{
+    for (const QString &name : element.attributeNames()) {
+        const QString value = element.getAttribute(name);
+        const QString safe = TextRules::XmlSafe(value);
+        if (safe != value)
+            element.setAttribute(name, safe);
+    }
 }
 
 void HandOutIdentifiers(xml::Document &doc)

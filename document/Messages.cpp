@@ -35,7 +35,9 @@ public:
     MsgAnswer show(const QString &text, MsgButtons buttons, MsgIcon) override
     {
         fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        return buttons == MsgButtons::Ok ? MsgAnswer::Ok : (buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel);
+        if (buttons == MsgButtons::Ok)
+            return MsgAnswer::Ok;
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
     }
 };
 

@@ -60,7 +60,8 @@ struct Outcome
 };
 
 // Answers a message box can give.
-enum class MsgButtons { Ok, YesNo, OkCancel };
+// YesNoCancel: Ja, Nein and Abbrechen (the question whether to save changes).
+enum class MsgButtons { Ok, YesNo, OkCancel, YesNoCancel };
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 

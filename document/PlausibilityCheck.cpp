@@ -1,22 +1,23 @@
 // The plausibility check: header stage over the texts of the header controls, samplings stage
-// over the data document. The samplings stage selects the samplings and the values once,
-// looks codes up in the indexed reference lists and finds repeated samplings and values
-// through hash sets, so that its cost grows linearly with the data set.
+// over the data document. Every step of both stages is one row of the rule table below; a
+// runner walks the table either until the first fault (the check of "Prüfen" and the export)
+// or on to the end, collecting every fault (the full check). The samplings stage selects the
+// samplings and the values once, looks codes up in the indexed reference lists and finds
+// repeated samplings and values through hash sets, so that its cost grows linearly with the
+// data set.
 
 #include "document/PlausibilityCheck.h"
 #include "document/TextRules.h"
 
 #include "document/FieldFormats.h"
 #include "document/ReferenceData.h"
+#include "document/ShownHeader.h"
 #include "document/SubKeyCatalogue.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <iterator>
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
 
 using namespace TextRules;
 
@@ -59,8 +60,6 @@ constexpr int kMsgVorbehandlungUngueltig = 1208;
 // What follows the message of an invalid Kennzahl, before the reason.
 const QString kReasonLead = QStringLiteral("\n\n=> ");
 
-const QString kTagKopf = QStringLiteral("Kopf");
-
 const QString kAttrStelle = QStringLiteral("Mess_und_Probenahmestelle");
 const QString kAttrDatum = QStringLiteral("Probenahme_Datum");
 const QString kAttrUhrzeit = QStringLiteral("Probenahme_Uhrzeit");
@@ -80,22 +79,6 @@ const QString kListParameter = QStringLiteral("Parameter");
 const QString kListVorbehandlung = QStringLiteral("Probenvorbehandlung");
 
 const QString kSignNotObserved = QStringLiteral("B");
-
-
-CheckResult HeaderFault(int control, const Outcome &o)
-{
-    return {o, CheckPlace::header(control)};
-}
-
-CheckResult SamplingFault(int row, int column, const Outcome &o)
-{
-    return {o, CheckPlace::sampling(row, column)};
-}
-
-CheckResult ValueFault(int samplingRow, int valueRow, int column, const Outcome &o)
-{
-    return {o, CheckPlace::value(samplingRow, valueRow, column)};
-}
 
 // The samplings (".//P" on the document) and, for each, its values (".//W" on the sampling),
 // all in document order. Two selections over the whole document, run once; each value is
@@ -120,40 +103,489 @@ void CollectSamplings(const xml::Document &doc, QList<xml::Element> &samplings,
 }
 
 // Key of a set of attribute texts compared exactly; NUL cannot occur in an XML attribute.
-QString ExactKey(const QString &a, const QString &b, const QString &c)
+QString ExactKey(const QString &a, const QString &b, const QString &c = QString())
 {
     return a + QChar(u'\0') + b + QChar(u'\0') + c;
 }
-
-// A cheap hash (FNV-1a) for the short codes of a data set; the per-value lookups hash
-// tens of thousands of them.
-struct TextHash
-{
-    size_t operator()(const QString &s) const noexcept
-    {
-        size_t h = 14695981039346656037ull;
-        for (const QChar c : s) {
-            h ^= c.unicode();
-            h *= 1099511628211ull;
-        }
-        return h;
-    }
-};
-
-struct TextPairHash
-{
-    size_t operator()(const std::pair<QString, QString> &p) const noexcept
-    {
-        const TextHash hash;
-        return hash(p.first) * 31 ^ hash(p.second);
-    }
-};
 
 struct ParameterFacts
 {
     bool bKnown = false;    // the Parameter list has the code
     int nHasSubKeys = -1;   // 1/0 once the catalogue was asked
 };
+
+// ---- what the rules read ---------------------------------------------------------------------
+
+// Everything the rules look at: the header texts, the sampling and the value under test with
+// the attribute texts read once, and what the run has seen so far.
+struct CheckContext
+{
+    explicit CheckContext(const CReferenceData &r) : ref(r) {}
+
+    const CReferenceData &ref;
+
+    // Header: the texts without trailing white space, and the kind of object.
+    QString sDatum, sLabor, sName, sKennzahl, sBetreiber, sEmpfaenger, sBetreff;
+    bool bObjArtList = false; // without the ObjArt list the kind of object is not checked
+    QString sObjArtCode;      // "" for an object with a Kennzahl
+
+    // Samplings: the text of control 1007 as read, and the sampling under test (number n).
+    QString sUeberwachungsdatum;
+    const QList<xml::Element> *pSamplings = nullptr;
+    int n = -1;
+    xml::Element p;
+    const QList<xml::Element> *pValues = nullptr;
+    QString sStelle, sDatumStored, sPnDatum, sUhrzeitStored, sUhrzeit, sMedium, sGewinnung;
+    // Measuring point, date and time of the samplings met so far with a valid key.
+    QSet<QString> seenSamplings;
+
+    // Values: the value under test (number i of the sampling).
+    int i = -1;
+    xml::Element w;
+    QString sParameterStored, sParameter, sMesswert, sSonderzeichen, sVorbehandlungStored;
+    // Parameter and pretreatment of the values of the current sampling met so far.
+    QSet<QString> seenValues;
+
+    // What the reference data says about each parameter and pretreatment code, looked up once
+    // per code and run (the reference data does not change while the check runs).
+    QHash<QString, ParameterFacts> parameterFacts;
+    QHash<QString, bool> knownPretreatment;
+
+    void setHeader(const HeaderCheckInput &in)
+    {
+        sDatum = TrimRight(in.sUeberwachungsdatum);
+        sLabor = TrimRight(in.sLabor);
+        sName = TrimRight(in.sName);
+        sKennzahl = TrimRight(in.sKennzahl);
+        sBetreiber = TrimRight(in.sBetreiber);
+        sEmpfaenger = TrimRight(in.sEmpfaenger);
+        sBetreff = TrimRight(in.sBetreff);
+        // The combo "Art" holds the ObjArt entries in list order, so its index is the entry's.
+        bObjArtList = !ref.ReferenceList(kListObjArt).isNull();
+        sObjArtCode.clear();
+        if (bObjArtList) {
+            const QList<xml::Element> kinds = ref.ReferenceEntries(kListObjArt);
+            if (in.nArtIndex >= 0 && in.nArtIndex < kinds.size())
+                sObjArtCode = TrimRight(kinds.at(in.nArtIndex).getAttribute(kAttrCode));
+            if (sObjArtCode.startsWith(QLatin1Char('#')))
+                sObjArtCode.clear();
+        }
+    }
+
+    void setSampling(int number)
+    {
+        n = number;
+        p = pSamplings->at(n);
+        sStelle = p.getAttribute(kAttrStelle);
+        sDatumStored = p.getAttribute(kAttrDatum);
+        sUhrzeitStored = p.getAttribute(kAttrUhrzeit);
+        sMedium = Trim(p.getAttribute(kAttrMedium));
+        sGewinnung = Trim(p.getAttribute(kAttrGewinnung));
+        sPnDatum.clear();
+        sUhrzeit.clear();
+        seenValues.clear();
+    }
+
+    void setValue(int number)
+    {
+        i = number;
+        w = pValues->at(i);
+        sParameterStored = w.getAttribute(kAttrParameter);
+        sParameter = Trim(sParameterStored);
+        sMesswert = TrimRight(w.getAttribute(kAttrMesswert));
+        sSonderzeichen = TrimRight(w.getAttribute(kAttrSonderzeichen));
+        sVorbehandlungStored = w.getAttribute(kAttrVorbehandlung);
+    }
+
+    ParameterFacts &parameter()
+    {
+        auto facts = parameterFacts.find(sParameter);
+        if (facts == parameterFacts.end())
+            facts = parameterFacts.insert(sParameter,
+                                          ParameterFacts{!ref.ReferenceEntry(kListParameter, sParameter).isNull()});
+        return *facts;
+    }
+
+    bool parameterHasSubKeys()
+    {
+        ParameterFacts &facts = parameter();
+        if (facts.nHasSubKeys < 0)
+            facts.nHasSubKeys = HasSubKeys(ref, sParameter) ? 1 : 0;
+        return facts.nHasSubKeys == 1;
+    }
+};
+
+// ---- the rules ------------------------------------------------------------------------------
+
+// The steps in the order the check takes them.
+enum Step {
+    H1, H2, H3, H4, H5, H6, H7, H8, H9, H10,
+    S0, S1, S2, S2a, S3, S4, S4a, S5, S5a, S6, S7,
+    V1, V2, V3, V4, V5, V6, V7, V8, V9,
+    kStepCount
+};
+using Steps = quint32;
+static_assert(kStepCount <= 32, "one bit per step");
+constexpr Steps Bit(Step s)
+{
+    return Steps(1) << s;
+}
+
+// What a rule is about: the header, the data set as a whole, one sampling, one value.
+enum class Scope { Header, DataSet, Sampling, Value };
+
+const Outcome kPass;
+
+// Header.
+Outcome DatumFehlt(CheckContext &c)
+{
+    return c.sDatum.isEmpty() ? Outcome::message(kMsgDatumFehlt) : kPass;
+}
+Outcome DatumUngueltig(CheckContext &c)
+{
+    QString copy = c.sDatum; // the control keeps its text
+    return ValidateDate(copy) ? kPass : Outcome::message(kMsgDatumUngueltig, {c.sDatum});
+}
+Outcome LaborFehlt(CheckContext &c)
+{
+    return c.sLabor.isEmpty() ? Outcome::message(kMsgLaborFehlt) : kPass;
+}
+// The kind of object decides whether the object has a name or a Kennzahl.
+bool NamedObject(const CheckContext &c)
+{
+    return c.bObjArtList && !c.sObjArtCode.isEmpty();
+}
+bool IdentifiedObject(const CheckContext &c)
+{
+    return c.bObjArtList && c.sObjArtCode.isEmpty();
+}
+Outcome KeineKennzahlErlaubt(CheckContext &c)
+{
+    return NamedObject(c) && !c.sKennzahl.isEmpty() ? Outcome::message(kMsgKeineKennzahlErlaubt) : kPass;
+}
+Outcome NameFehlt(CheckContext &c)
+{
+    return NamedObject(c) && c.sName.isEmpty() ? Outcome::message(kMsgNameFehlt) : kPass;
+}
+Outcome KennzahlFehlt(CheckContext &c)
+{
+    return IdentifiedObject(c) && c.sKennzahl.isEmpty() ? Outcome::message(kMsgKennzahlFehlt) : kPass;
+}
+Outcome KennzahlUngueltig(CheckContext &c)
+{
+    QString sReason;
+    if (!IdentifiedObject(c) || ValidateKennzahl(c.sKennzahl, &sReason))
+        return kPass;
+    return Outcome::message(kMsgKennzahlUngueltig, {c.sKennzahl}, kReasonLead + sReason);
+}
+Outcome BetreiberFehlt(CheckContext &c)
+{
+    return c.sBetreiber.isEmpty() ? Outcome::message(kMsgBetreiberFehlt) : kPass;
+}
+Outcome EmpfaengerFehlt(CheckContext &c)
+{
+    return c.sEmpfaenger.isEmpty() ? Outcome::message(kMsgEmpfaengerFehlt) : kPass;
+}
+Outcome BetreffFehlt(CheckContext &c)
+{
+    return c.sBetreff.isEmpty() ? Outcome::message(kMsgBetreffFehlt) : kPass;
+}
+
+// The data set.
+Outcome KeineProbenahme(CheckContext &c)
+{
+    return c.pSamplings->isEmpty() ? Outcome::message(kMsgKeineProbenahme) : kPass;
+}
+
+// A sampling.
+Outcome StelleUngueltig(CheckContext &c)
+{
+    // The stored text as it stands; a Kennzahl with slashes passes.
+    QString sReason;
+    if (ValidateKennzahl(c.sStelle, &sReason))
+        return kPass;
+    return Outcome::message(kMsgStelleUngueltig, {c.sStelle}, kReasonLead + sReason);
+}
+Outcome PnDatumUngueltig(CheckContext &c)
+{
+    // Valid, then stored in its normalised form.
+    QString sDatum = c.sDatumStored;
+    if (sDatum.isEmpty() || !ValidateDate(sDatum))
+        return Outcome::message(kMsgPnDatumUngueltig, {c.sDatumStored});
+    if (sDatum != c.sDatumStored)
+        c.p.setAttribute(kAttrDatum, sDatum);
+    c.sPnDatum = sDatum;
+    return kPass;
+}
+Outcome PnDatumVorUeberwachung(CheckContext &c)
+{
+    if (CompareDates(c.sUeberwachungsdatum, c.sPnDatum) > 0)
+        return Outcome::message(kMsgPnDatumVorUeberwachung, {c.sPnDatum, c.sUeberwachungsdatum});
+    return kPass;
+}
+Outcome PnUhrzeitUngueltig(CheckContext &c)
+{
+    // Required here, although the field format accepts an empty time.
+    QString sUhrzeit = c.sUhrzeitStored;
+    const bool bValid = ValidateTime(sUhrzeit); // trims in any case
+    if (sUhrzeit.isEmpty() || !bValid)
+        return Outcome::message(kMsgPnUhrzeitUngueltig, {sUhrzeit});
+    if (sUhrzeit != c.sUhrzeitStored)
+        c.p.setAttribute(kAttrUhrzeit, sUhrzeit);
+    c.sUhrzeit = sUhrzeit;
+    return kPass;
+}
+Outcome MediumFehlt(CheckContext &c)
+{
+    return c.sMedium.isEmpty() ? Outcome::message(kMsgMediumFehlt) : kPass;
+}
+Outcome MediumUngueltig(CheckContext &c)
+{
+    return c.ref.ReferenceEntry(kListMedium, c.sMedium).isNull()
+        ? Outcome::message(kMsgMediumUngueltig, {c.sMedium})
+        : kPass;
+}
+Outcome GewinnungFehlt(CheckContext &c)
+{
+    return c.sGewinnung.isEmpty() ? Outcome::message(kMsgGewinnungFehlt) : kPass;
+}
+Outcome GewinnungUngueltig(CheckContext &c)
+{
+    return c.ref.ReferenceEntry(kListGewinnung, c.sGewinnung).isNull()
+        ? Outcome::message(kMsgGewinnungUngueltig, {c.sGewinnung})
+        : kPass;
+}
+Outcome ProbenahmeDoppelt(CheckContext &c)
+{
+    // Exact stored texts, after the normalisations of date and time.
+    const QString sKey = ExactKey(c.sStelle, c.sPnDatum, c.sUhrzeit);
+    const qsizetype nBefore = c.seenSamplings.size();
+    c.seenSamplings.insert(sKey);
+    return c.seenSamplings.size() == nBefore ? Outcome::message(kMsgProbenahmeDoppelt) : kPass;
+}
+Outcome KeinMesswert(CheckContext &c)
+{
+    return c.pValues->isEmpty() ? Outcome::message(kMsgKeinMesswert) : kPass;
+}
+
+// A value.
+Outcome ParameterFehlt(CheckContext &c)
+{
+    return c.sParameter.isEmpty() ? Outcome::message(kMsgParameterFehlt) : kPass;
+}
+Outcome ParameterLaenge(CheckContext &c)
+{
+    return c.sParameter.size() != 4 ? Outcome::message(kMsgParameterLaenge, {c.sParameter}) : kPass;
+}
+Outcome ParameterUnbekannt(CheckContext &c)
+{
+    return c.parameter().bKnown ? kPass : Outcome::message(kMsgParameterUnbekannt, {c.sParameter});
+}
+// With a value, the sign "B" comes first and then either the number or the sub-key; without a
+// value only the sign is looked at.
+Outcome VorzeichenB(CheckContext &c)
+{
+    return !c.sMesswert.isEmpty() && c.sSonderzeichen == kSignNotObserved ? Outcome::message(kMsgVorzeichenB)
+                                                                          : kPass;
+}
+Outcome MesswertUngueltig(CheckContext &c)
+{
+    if (c.sMesswert.isEmpty() || c.parameterHasSubKeys() || ValidateMesswert(c.sMesswert))
+        return kPass;
+    return Outcome::message(kMsgMesswertUngueltig, {c.sMesswert});
+}
+Outcome UnterschluesselUngueltig(CheckContext &c)
+{
+    if (c.sMesswert.isEmpty() || !c.parameterHasSubKeys() || ValidateSubKey(c.ref, c.sParameter, c.sMesswert))
+        return kPass;
+    return Outcome::message(kMsgUnterschluesselUngueltig, {c.sMesswert});
+}
+Outcome MesswertFehlt(CheckContext &c)
+{
+    return c.sMesswert.isEmpty() && c.sSonderzeichen != kSignNotObserved ? Outcome::message(kMsgMesswertFehlt)
+                                                                         : kPass;
+}
+Outcome ParameterDoppelt(CheckContext &c)
+{
+    // The same parameter with the same pretreatment twice: exact stored texts.
+    const qsizetype nBefore = c.seenValues.size();
+    c.seenValues.insert(ExactKey(c.sParameterStored, c.sVorbehandlungStored));
+    return c.seenValues.size() == nBefore ? Outcome::message(kMsgParameterDoppelt) : kPass;
+}
+Outcome VorbehandlungUngueltig(CheckContext &c)
+{
+    // An empty pretreatment is a code like any other: the list must hold it.
+    const QString sVorbehandlung = Trim(c.sVorbehandlungStored);
+    auto known = c.knownPretreatment.find(sVorbehandlung);
+    if (known == c.knownPretreatment.end())
+        known = c.knownPretreatment.insert(sVorbehandlung,
+                                           !c.ref.ReferenceEntry(kListVorbehandlung, sVorbehandlung).isNull());
+    return *known ? kPass : Outcome::message(kMsgVorbehandlungUngueltig, {sVorbehandlung});
+}
+
+struct Rule
+{
+    Step step;
+    Scope scope;
+    int nPlace;        // Header: the control; Sampling, Value: the column; DataSet: none
+    // Steps whose fault makes this rule's fault a mere consequence: the full check skips it
+    // after any of them (the check that stops at the first fault never gets that far).
+    Steps nSkipAfter;
+    Outcome (*test)(CheckContext &);
+};
+
+// The rule table: every step of both stages in the order the check takes them.
+const Rule kRules[] = {
+    {H1, Scope::Header, HeaderControl::Ueberwachungsdatum, 0, DatumFehlt},
+    {H2, Scope::Header, HeaderControl::Ueberwachungsdatum, Bit(H1), DatumUngueltig},
+    {H3, Scope::Header, HeaderControl::Labor, 0, LaborFehlt},
+    {H4, Scope::Header, HeaderControl::Kennzahl, 0, KeineKennzahlErlaubt},
+    {H5, Scope::Header, HeaderControl::Name, 0, NameFehlt},
+    {H6, Scope::Header, HeaderControl::Kennzahl, 0, KennzahlFehlt},
+    {H7, Scope::Header, HeaderControl::Kennzahl, Bit(H6), KennzahlUngueltig},
+    {H8, Scope::Header, HeaderControl::Betreiber, 0, BetreiberFehlt},
+    {H9, Scope::Header, HeaderControl::Empfaenger, 0, EmpfaengerFehlt},
+    {H10, Scope::Header, HeaderControl::Betreff, 0, BetreffFehlt},
+
+    {S0, Scope::DataSet, 0, 0, KeineProbenahme},
+
+    {S1, Scope::Sampling, SamplingColumn::Kennzahl, 0, StelleUngueltig},
+    {S2, Scope::Sampling, SamplingColumn::Datum, 0, PnDatumUngueltig},
+    // The monitoring date must be valid to compare with.
+    {S2a, Scope::Sampling, SamplingColumn::Datum, Bit(S2) | Bit(H1) | Bit(H2), PnDatumVorUeberwachung},
+    {S3, Scope::Sampling, SamplingColumn::Uhrzeit, 0, PnUhrzeitUngueltig},
+    {S4, Scope::Sampling, SamplingColumn::Medium, 0, MediumFehlt},
+    {S4a, Scope::Sampling, SamplingColumn::Medium, Bit(S4), MediumUngueltig},
+    {S5, Scope::Sampling, SamplingColumn::Probengewinnung, 0, GewinnungFehlt},
+    {S5a, Scope::Sampling, SamplingColumn::Probengewinnung, Bit(S5), GewinnungUngueltig},
+    // The key of a sampling is its measuring point, date and time: all three must be valid.
+    {S6, Scope::Sampling, SamplingColumn::Kennzahl, Bit(S1) | Bit(S2) | Bit(S3), ProbenahmeDoppelt},
+    {S7, Scope::Sampling, SamplingColumn::Kennzahl, 0, KeinMesswert},
+
+    {V1, Scope::Value, ValueColumn::Parameter, 0, ParameterFehlt},
+    {V2, Scope::Value, ValueColumn::Parameter, Bit(V1), ParameterLaenge},
+    // The question: the first-fault check asks it, the full check lists it and goes on.
+    {V3, Scope::Value, ValueColumn::Parameter, Bit(V1) | Bit(V2), ParameterUnbekannt},
+    {V4, Scope::Value, ValueColumn::Messwert, 0, VorzeichenB},
+    // Number or sub-key depends on the parameter; a value beside "B" is wrong as such.
+    {V5, Scope::Value, ValueColumn::Messwert, Bit(V1) | Bit(V2) | Bit(V4), MesswertUngueltig},
+    {V6, Scope::Value, ValueColumn::Messwert, Bit(V1) | Bit(V2) | Bit(V4), UnterschluesselUngueltig},
+    {V7, Scope::Value, ValueColumn::Messwert, 0, MesswertFehlt},
+    {V8, Scope::Value, ValueColumn::Parameter, Bit(V1) | Bit(V2), ParameterDoppelt},
+    {V9, Scope::Value, ValueColumn::Probenvorbehandlung, 0, VorbehandlungUngueltig},
+};
+
+constexpr Steps kHeaderSteps = (Bit(H10) << 1) - 1;
+constexpr Steps kSamplingSteps = ((Bit(S7) << 1) - 1) & ~((Bit(S1)) - 1);
+
+// ---- the two ways to run the table ------------------------------------------------------------
+
+class RuleRunner
+{
+public:
+    // bAll: go on after a fault (the full check); otherwise stop at the first fault and ask
+    // `acceptUnknown` about an unknown parameter.
+    RuleRunner(bool bAll, const AcceptUnknownParameter &acceptUnknown)
+        : m_bAll(bAll), m_AcceptUnknown(acceptUnknown)
+    {
+    }
+
+    // Runs the rules of one scope on the item the context stands on. False when the run ends
+    // here (a fault in the first-fault run).
+    bool run(Scope scope, CheckContext &c)
+    {
+        if (scope == Scope::Sampling)
+            m_nFailed &= kHeaderSteps | Bit(S0);
+        else if (scope == Scope::Value)
+            m_nFailed &= kHeaderSteps | Bit(S0) | kSamplingSteps;
+        for (const Rule &rule : kRules) {
+            if (rule.scope != scope || (m_nFailed & rule.nSkipAfter))
+                continue;
+            const Outcome o = rule.test(c);
+            if (o.ok())
+                continue;
+            const CheckPlace place = placeOf(rule, c);
+            if (rule.step == V3 && !m_bAll) {
+                if (m_AcceptUnknown && m_AcceptUnknown(c.sParameter, place))
+                    continue; // Yes: the value is checked on
+                m_Faults.append({Outcome::silentFailure(), place}); // No: the question was the message
+                return false;
+            }
+            m_nFailed |= Bit(rule.step);
+            m_Faults.append({o, place});
+            if (!m_bAll)
+                return false;
+        }
+        return true;
+    }
+
+    void error(const xml::Error &e) { m_Faults.append({Outcome::error(e.description()), CheckPlace()}); }
+
+    const QList<CheckResult> &faults() const { return m_Faults; }
+    CheckResult first() const { return m_Faults.isEmpty() ? CheckResult() : m_Faults.constFirst(); }
+
+private:
+    static CheckPlace placeOf(const Rule &rule, const CheckContext &c)
+    {
+        switch (rule.scope) {
+        case Scope::Header: return CheckPlace::header(rule.nPlace);
+        case Scope::DataSet: return CheckPlace();
+        case Scope::Sampling: return CheckPlace::sampling(c.n, rule.nPlace);
+        case Scope::Value: return CheckPlace::value(c.n, c.i, rule.nPlace);
+        }
+        return CheckPlace();
+    }
+
+    const bool m_bAll;
+    const AcceptUnknownParameter &m_AcceptUnknown;
+    Steps m_nFailed = 0;
+    QList<CheckResult> m_Faults;
+};
+
+bool RunHeader(RuleRunner &runner, const HeaderCheckInput &input, const CReferenceData &ref)
+{
+    try {
+        CheckContext c(ref);
+        c.setHeader(input);
+        return runner.run(Scope::Header, c);
+    } catch (const xml::Error &e) {
+        runner.error(e);
+        return false;
+    }
+}
+
+bool RunSamplings(RuleRunner &runner, xml::Document &doc, const QString &sUeberwachungsdatum,
+                  const CReferenceData &ref)
+{
+    try {
+        CheckContext c(ref);
+        c.sUeberwachungsdatum = sUeberwachungsdatum;
+        QList<xml::Element> samplings;
+        QList<QList<xml::Element>> valuesOf;
+        CollectSamplings(doc, samplings, valuesOf);
+        c.pSamplings = &samplings;
+        c.seenSamplings.reserve(samplings.size());
+        if (!runner.run(Scope::DataSet, c) || samplings.isEmpty())
+            return false;
+        for (int n = 0; n < samplings.size(); ++n) {
+            c.pValues = &valuesOf.at(n);
+            c.setSampling(n);
+            if (!runner.run(Scope::Sampling, c))
+                return false;
+            for (int i = 0; i < c.pValues->size(); ++i) {
+                c.setValue(i);
+                if (!runner.run(Scope::Value, c))
+                    return false;
+            }
+        }
+        return true;
+    } catch (const xml::Error &e) {
+        runner.error(e);
+        return false;
+    }
+}
+
+const AcceptUnknownParameter kAnswerNo;
 
 } // namespace
 
@@ -198,198 +630,20 @@ bool CheckPlace::operator==(const CheckPlace &o) const
 
 CheckResult CheckHeader(const HeaderCheckInput &input, const CReferenceData &ref)
 {
-    using namespace HeaderControl;
-    try {
-        const QString sDatum = TrimRight(input.sUeberwachungsdatum);
-        if (sDatum.isEmpty())
-            return HeaderFault(Ueberwachungsdatum, Outcome::message(kMsgDatumFehlt));
-        QString sDatumCopy = sDatum; // the control keeps its text
-        if (!ValidateDate(sDatumCopy))
-            return HeaderFault(Ueberwachungsdatum, Outcome::message(kMsgDatumUngueltig, {sDatum}));
-
-        if (TrimRight(input.sLabor).isEmpty())
-            return HeaderFault(Labor, Outcome::message(kMsgLaborFehlt));
-
-        // The kind of object decides whether the object has a name or a Kennzahl. The combo
-        // "Art" holds the ObjArt entries in list order, so its index is the entry's index.
-        if (!ref.ReferenceList(kListObjArt).isNull()) {
-            const QList<xml::Element> kinds = ref.ReferenceEntries(kListObjArt);
-            QString sCode;
-            if (input.nArtIndex >= 0 && input.nArtIndex < kinds.size())
-                sCode = TrimRight(kinds.at(input.nArtIndex).getAttribute(kAttrCode));
-            if (sCode.startsWith(QLatin1Char('#')))
-                sCode.clear();
-
-            const QString sName = TrimRight(input.sName);
-            const QString sKennzahl = TrimRight(input.sKennzahl);
-            if (!sCode.isEmpty()) {
-                if (!sKennzahl.isEmpty())
-                    return HeaderFault(Kennzahl, Outcome::message(kMsgKeineKennzahlErlaubt));
-                if (sName.isEmpty())
-                    return HeaderFault(Name, Outcome::message(kMsgNameFehlt));
-            } else {
-                if (sKennzahl.isEmpty())
-                    return HeaderFault(Kennzahl, Outcome::message(kMsgKennzahlFehlt));
-                QString sReason;
-                if (!ValidateKennzahl(sKennzahl, &sReason))
-                    return HeaderFault(Kennzahl, Outcome::message(kMsgKennzahlUngueltig, {sKennzahl},
-                                                                  kReasonLead + sReason));
-            }
-        }
-
-        if (TrimRight(input.sBetreiber).isEmpty())
-            return HeaderFault(Betreiber, Outcome::message(kMsgBetreiberFehlt));
-        if (TrimRight(input.sEmpfaenger).isEmpty())
-            return HeaderFault(Empfaenger, Outcome::message(kMsgEmpfaengerFehlt));
-        if (TrimRight(input.sBetreff).isEmpty())
-            return HeaderFault(Betreff, Outcome::message(kMsgBetreffFehlt));
-    } catch (const xml::Error &e) {
-        return {Outcome::error(e.description()), CheckPlace()};
-    }
-    return {};
+    RuleRunner runner(false, kAnswerNo);
+    RunHeader(runner, input, ref);
+    return runner.first();
 }
-
-// ---------------------------------------------------------------------------------------------
 
 CheckResult CheckSamplings(xml::Document &doc, const QString &sUeberwachungsdatum,
                            const CReferenceData &ref, const AcceptUnknownParameter &acceptUnknown)
 {
-    using namespace SamplingColumn;
-    try {
-        QList<xml::Element> samplings;
-        QList<QList<xml::Element>> valuesOf;
-        CollectSamplings(doc, samplings, valuesOf);
-        if (samplings.isEmpty())
-            return {Outcome::message(kMsgKeineProbenahme), CheckPlace()};
-
-        // Measuring point, date and time of the samplings checked so far.
-        QSet<QString> seenSamplings;
-        seenSamplings.reserve(samplings.size());
-        // Parameter and pretreatment of the values of the current sampling checked so far.
-        std::unordered_set<std::pair<QString, QString>, TextPairHash> seenValues;
-        // What the reference data says about each parameter and pretreatment code, looked up
-        // once per code and run (the reference data does not change while the check runs).
-        std::unordered_map<QString, ParameterFacts, TextHash> parameterFacts;
-        std::unordered_map<QString, bool, TextHash> knownPretreatment;
-
-        for (int n = 0; n < samplings.size(); ++n) {
-            xml::Element p = samplings.at(n);
-
-            // Measuring point: the stored text as it stands; a Kennzahl with slashes passes.
-            const QString sStelle = p.getAttribute(kAttrStelle);
-            QString sReason;
-            if (!ValidateKennzahl(sStelle, &sReason))
-                return SamplingFault(n, Kennzahl, Outcome::message(kMsgStelleUngueltig, {sStelle},
-                                                                   kReasonLead + sReason));
-
-            // Date: valid, then stored in its normalised form, then not before the monitoring.
-            const QString sDatumStored = p.getAttribute(kAttrDatum);
-            QString sDatum = sDatumStored;
-            if (sDatum.isEmpty() || !ValidateDate(sDatum))
-                return SamplingFault(n, Datum, Outcome::message(kMsgPnDatumUngueltig, {sDatumStored}));
-            if (sDatum != sDatumStored)
-                p.setAttribute(kAttrDatum, sDatum);
-            if (CompareDates(sUeberwachungsdatum, sDatum) > 0)
-                return SamplingFault(n, Datum, Outcome::message(kMsgPnDatumVorUeberwachung,
-                                                                {sDatum, sUeberwachungsdatum}));
-
-            // Time: required here, although the field format accepts an empty time.
-            const QString sUhrzeitStored = p.getAttribute(kAttrUhrzeit);
-            QString sUhrzeit = sUhrzeitStored;
-            const bool bTimeValid = ValidateTime(sUhrzeit); // trims in any case
-            if (sUhrzeit.isEmpty() || !bTimeValid)
-                return SamplingFault(n, Uhrzeit, Outcome::message(kMsgPnUhrzeitUngueltig, {sUhrzeit}));
-            if (sUhrzeit != sUhrzeitStored)
-                p.setAttribute(kAttrUhrzeit, sUhrzeit);
-
-            const QString sMedium = Trim(p.getAttribute(kAttrMedium));
-            if (sMedium.isEmpty())
-                return SamplingFault(n, Medium, Outcome::message(kMsgMediumFehlt));
-            if (ref.ReferenceEntry(kListMedium, sMedium).isNull())
-                return SamplingFault(n, Medium, Outcome::message(kMsgMediumUngueltig, {sMedium}));
-
-            const QString sGewinnung = Trim(p.getAttribute(kAttrGewinnung));
-            if (sGewinnung.isEmpty())
-                return SamplingFault(n, Probengewinnung, Outcome::message(kMsgGewinnungFehlt));
-            if (ref.ReferenceEntry(kListGewinnung, sGewinnung).isNull())
-                return SamplingFault(n, Probengewinnung,
-                                     Outcome::message(kMsgGewinnungUngueltig, {sGewinnung}));
-
-            // The same sampling twice: exact stored texts, after the normalisations above.
-            const QString sSamplingKey = ExactKey(sStelle, sDatum, sUhrzeit);
-            if (seenSamplings.contains(sSamplingKey))
-                return SamplingFault(n, Kennzahl, Outcome::message(kMsgProbenahmeDoppelt));
-            seenSamplings.insert(sSamplingKey);
-
-            const QList<xml::Element> &values = valuesOf.at(n);
-            if (values.isEmpty())
-                return SamplingFault(n, Kennzahl, Outcome::message(kMsgKeinMesswert));
-
-            seenValues.clear();
-            for (int i = 0; i < values.size(); ++i) {
-                const xml::Element w = values.at(i);
-                const QString sParameterStored = w.getAttribute(kAttrParameter);
-                const QString sParameter = Trim(sParameterStored);
-                if (sParameter.isEmpty())
-                    return ValueFault(n, i, ValueColumn::Parameter, Outcome::message(kMsgParameterFehlt));
-                if (sParameter.size() != 4)
-                    return ValueFault(n, i, ValueColumn::Parameter,
-                                      Outcome::message(kMsgParameterLaenge, {sParameter}));
-                auto facts = parameterFacts.find(sParameter);
-                if (facts == parameterFacts.end())
-                    facts = parameterFacts
-                                .emplace(sParameter,
-                                         ParameterFacts{!ref.ReferenceEntry(kListParameter, sParameter).isNull()})
-                                .first;
-                // Asked for every value with an unknown parameter; the answer is not kept.
-                if (!facts->second.bKnown
-                    && !acceptUnknown(sParameter, CheckPlace::value(n, i, ValueColumn::Parameter)))
-                    return ValueFault(n, i, ValueColumn::Parameter, Outcome::silentFailure());
-
-                const QString sMesswert = TrimRight(w.getAttribute(kAttrMesswert));
-                const QString sSonderzeichen = TrimRight(w.getAttribute(kAttrSonderzeichen));
-                if (!sMesswert.isEmpty()) {
-                    if (sSonderzeichen == kSignNotObserved)
-                        return ValueFault(n, i, ValueColumn::Messwert, Outcome::message(kMsgVorzeichenB));
-                    if (facts->second.nHasSubKeys < 0)
-                        facts->second.nHasSubKeys = HasSubKeys(ref, sParameter) ? 1 : 0;
-                    if (facts->second.nHasSubKeys == 0) {
-                        if (!ValidateMesswert(sMesswert))
-                            return ValueFault(n, i, ValueColumn::Messwert,
-                                              Outcome::message(kMsgMesswertUngueltig, {sMesswert}));
-                    } else if (!ValidateSubKey(ref, sParameter, sMesswert)) {
-                        return ValueFault(n, i, ValueColumn::Messwert,
-                                          Outcome::message(kMsgUnterschluesselUngueltig, {sMesswert}));
-                    }
-                } else if (sSonderzeichen != kSignNotObserved) {
-                    return ValueFault(n, i, ValueColumn::Messwert, Outcome::message(kMsgMesswertFehlt));
-                }
-
-                // The same parameter with the same pretreatment twice: exact stored texts.
-                const QString sVorbehandlungStored = w.getAttribute(kAttrVorbehandlung);
-                if (!seenValues.emplace(sParameterStored, sVorbehandlungStored).second)
-                    return ValueFault(n, i, ValueColumn::Parameter, Outcome::message(kMsgParameterDoppelt));
-
-                // An empty pretreatment is a code like any other: the list must hold it.
-                const QString sVorbehandlung = Trim(sVorbehandlungStored);
-                auto known = knownPretreatment.find(sVorbehandlung);
-                if (known == knownPretreatment.end())
-                    known = knownPretreatment
-                                .emplace(sVorbehandlung,
-                                         !ref.ReferenceEntry(kListVorbehandlung, sVorbehandlung).isNull())
-                                .first;
-                if (!known->second)
-                    return ValueFault(n, i, ValueColumn::Probenvorbehandlung,
-                                      Outcome::message(kMsgVorbehandlungUngueltig, {sVorbehandlung}));
-            }
-        }
-    } catch (const xml::Error &e) {
-        return {Outcome::error(e.description()), CheckPlace()};
-    }
-    return {};
+    RuleRunner runner(false, acceptUnknown);
+    RunSamplings(runner, doc, sUeberwachungsdatum, ref);
+    return runner.first();
 }
 
-bool AskAcceptUnknownParameter(const QString &parameter)
+bool AskAcceptUnknownParameter(const QString &parameter, const CheckPlace &)
 {
     return Messages().message(kMsgParameterUnbekannt, {parameter}, MsgButtons::YesNo, MsgIcon::Question)
         == MsgAnswer::Yes;
@@ -404,44 +658,35 @@ CheckResult CheckPlausibility(const HeaderCheckInput &input, xml::Document &doc,
     return CheckSamplings(doc, input.sUeberwachungsdatum, ref, acceptUnknown);
 }
 
+QList<CheckResult> CheckPlausibilityAll(const HeaderCheckInput &input, xml::Document &doc,
+                                        const CReferenceData &ref)
+{
+    RuleRunner runner(true, kAnswerNo);
+    // Going on after faults, a stage ends early only at an error of the XML services, which
+    // ends the list.
+    if (RunHeader(runner, input, ref))
+        RunSamplings(runner, doc, input.sUeberwachungsdatum, ref);
+    return runner.faults();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 HeaderCheckInput HeaderCheckInputFromKopf(const xml::Document &doc, const CReferenceData &ref)
 {
     HeaderCheckInput in;
-    const xml::Element root = doc.documentElement();
-    const xml::Element kopf = root.isNull() ? xml::Element() : root.firstChildElement(kTagKopf);
-    if (kopf.isNull())
+    ShownHeader shown;
+    if (!ShownHeaderFromKopf(doc, ref, shown))
         return in;
-
-    in.sUeberwachungsdatum = kopf.getAttribute(QStringLiteral("Ueberwachungsdatum"));
-
-    // "Art": the entry with the stored code, else the last one.
-    const QList<xml::Element> kinds = ref.ReferenceEntries(kListObjArt);
-    const QString sArt = kopf.getAttribute(QStringLiteral("Art_des_ueberwachten_Objekts"));
-    in.nArtIndex = int(kinds.size()) - 1;
-    for (int i = 0; i < kinds.size(); ++i) {
-        if (kinds.at(i).getAttribute(kAttrCode) == sArt) {
-            in.nArtIndex = i;
-            break;
-        }
-    }
-
-    QString sKennzahl = kopf.getAttribute(QStringLiteral("Uebergeordnete_Objektkennzahl"));
-    FormatKennzahl(sKennzahl);
-    in.sKennzahl = sKennzahl;
-    in.sName = kopf.getAttribute(QStringLiteral("Bezeichnung"));
-
-    // "Labor": the entry with the stored code, else the first one; the box shows its text.
-    const QList<xml::Element> labs = ref.ReferenceEntries(kListLabor);
-    if (!labs.isEmpty()) {
-        const xml::Element lab = ref.ReferenceEntry(kListLabor, kopf.getAttribute(kListLabor));
-        in.sLabor = CReferenceData::ReferenceComboText(lab.isNull() ? labs.first() : lab, false);
-    }
-
-    in.sBetreiber = kopf.getAttribute(QStringLiteral("Name_Betreiber_Traeger_Unternehmen"));
-    in.sEmpfaenger = kopf.getAttribute(QStringLiteral("Empfaenger"));
-    in.sBetreff = kopf.getAttribute(QStringLiteral("Betreff"));
+    in.sUeberwachungsdatum = shown.sUeberwachungsdatum;
+    in.nArtIndex = shown.nObjArt;
+    in.sKennzahl = shown.sKennzahl;
+    in.sName = shown.sBezeichnung;
+    // "Labor" shows the text of its entry.
+    if (shown.nLabor >= 0)
+        in.sLabor = CReferenceData::ReferenceComboText(ref.ReferenceEntries(kListLabor).at(shown.nLabor), false);
+    in.sBetreiber = shown.sBetreiber;
+    in.sEmpfaenger = shown.sEmpfaenger;
+    in.sBetreff = shown.sBetreff;
     return in;
 }
 

@@ -6,13 +6,16 @@
 // samplings grid and, for a measured value, the cell of the values grid); the main form turns
 // the place into focus or an opened cell, the batch tool into words (DescribeCheckPlace).
 // The engine shows nothing itself; the one question (an unknown parameter) goes to a callback.
+// The same rules also run as the full check, which goes on after a fault and lists every fault
+// of the data set (CheckPlausibilityAll).
 
 #include "document/Messages.h"
 #include "document/xml/Xml.h"
 
 #include <QString>
+#include <QList>
+
 #include <functional>
-#include <type_traits>
 
 class CReferenceData;
 
@@ -82,47 +85,22 @@ struct CheckResult
     CheckPlace place;
 
     bool passed() const { return outcome.ok(); }
+    // The fault is an unknown parameter (message 1206): the check that stops at the first fault
+    // asks it as a question, the full check lists it and goes on as after Yes.
+    bool isUnknownParameter() const { return outcome.nMessage == 1206; }
 };
 
-// Asked for a measured value whose parameter the Parameter list lacks (question 1206 with the
-// trimmed parameter). true (Yes) accepts it and the check goes on; false (No) ends the check
-// as failed. An empty function counts as No.
-//
-// The function takes either the parameter alone or the parameter and the place of its value
-// (sampling row, value row, the Parameter column): the main form opens that cell before it
-// asks, so that the user sees which value the question is about.
-class AcceptUnknownParameter
-{
-public:
-    using Function = std::function<bool(const QString &parameter, const CheckPlace &place)>;
+// Asked for a measured value whose parameter the Parameter list lacks (question 1206), with the
+// trimmed parameter and the place of its value (sampling row, value row, the Parameter
+// column): the main form opens that cell before it asks, so that the user sees which value
+// the question is about. true (Yes) accepts it and the check goes on; false (No) ends the
+// check as failed. An empty function counts as No.
+using AcceptUnknownParameter = std::function<bool(const QString &parameter, const CheckPlace &place)>;
 
-    AcceptUnknownParameter() = default;
-    template <class F, std::enable_if_t<std::is_invocable_r_v<bool, F &, const QString &, const CheckPlace &>, int> = 0>
-    AcceptUnknownParameter(F f) : m_fn(std::move(f))
-    {
-    }
-    template <class F,
-              std::enable_if_t<!std::is_invocable_r_v<bool, F &, const QString &, const CheckPlace &>
-                                   && std::is_invocable_r_v<bool, F &, const QString &>,
-                               int> = 0>
-    AcceptUnknownParameter(F f)
-        : m_fn([f = std::move(f)](const QString &parameter, const CheckPlace &) mutable { return f(parameter); })
-    {
-    }
-
-    explicit operator bool() const { return bool(m_fn); }
-    // Asks; false (No) when there is no function.
-    bool operator()(const QString &parameter, const CheckPlace &place) const
-    {
-        return m_fn && m_fn(parameter, place);
-    }
-
-private:
-    Function m_fn;
-};
 // Asks question 1206 through the message service (Messages()), with Yes and No and the
-// question icon; true for Yes. The answer the check command and the export use.
-bool AskAcceptUnknownParameter(const QString &parameter);
+// question icon; true for Yes. The answer the check command and the export use; the place is
+// not part of the question.
+bool AskAcceptUnknownParameter(const QString &parameter, const CheckPlace &place = CheckPlace());
 
 // Header check. Faults: 1008, 1000, 1007, 1005, 1006, 1009, 1001 (with "\n\n=> " and the
 // reason), 1002, 1003, 1004.
@@ -139,9 +117,24 @@ CheckResult CheckSamplings(xml::Document &doc, const QString &sUeberwachungsdatu
 CheckResult CheckPlausibility(const HeaderCheckInput &input, xml::Document &doc,
                               const CReferenceData &ref, const AcceptUnknownParameter &acceptUnknown);
 
-// The header inputs as the main form shows the data set's Kopf: the ObjArt entry with the
-// stored code (else the last entry), the Labor entry with the stored code (else the first),
-// the Kennzahl in its shown form when valid. For running the check without the form.
+// The full check: the same rules, run on after a fault, so that one run names every fault of
+// the data set. The faults come in the order the check above would meet them: every fault of
+// the header, then per sampling its own faults followed by those of its values. A rule whose
+// fault would only follow from an earlier fault of the same field, sampling or value is not
+// run (no second message on a date that is already invalid, no duplicate test of a sampling
+// whose measuring point, date or time is invalid, no test of a value against an invalid
+// parameter; no test against the monitoring date while that date is at fault). An unknown
+// parameter is listed as message 1206 and the check goes on as after Yes. An error of the XML
+// services ends the list with its description. Empty when the data set passes. Like the
+// samplings check it writes the normalised form of valid sampling dates and times into the
+// document. The first entry is always what the check above reports (or asks) first.
+QList<CheckResult> CheckPlausibilityAll(const HeaderCheckInput &input, xml::Document &doc,
+                                        const CReferenceData &ref);
+
+// The header inputs as the main form shows the data set's Kopf (ShownHeaderFromKopf, the same
+// function the form's Show header uses): the ObjArt entry with the stored code (else the last
+// entry), the Labor entry with the stored code (else the first), the Kennzahl in its shown
+// form when valid. For running the check without the form.
 HeaderCheckInput HeaderCheckInputFromKopf(const xml::Document &doc, const CReferenceData &ref);
 
 // The place in words: "Feld Überwachungsdatum *", "Probenahme 2, Spalte Datum *",

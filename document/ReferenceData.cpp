@@ -1,5 +1,7 @@
 #include "document/ReferenceData.h"
 
+#include "document/Documents.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QDir>
@@ -44,12 +46,9 @@ Outcome CReferenceData::LoadReferenceData(const QString &keyDataPath)
         if (internalRoot.isNull() || internalRoot.hasAttribute(QStringLiteral("Version")))
             return Outcome::message(218);
 
-        if (!QFileInfo::exists(path)) {
-            const QString systemText = QString::fromLocal8Bit(std::strerror(ENOENT));
-            return Outcome::message(224, {QDir::toNativeSeparators(path)}, QStringLiteral("\n\n") + systemText);
-        }
-        if (!m_Doc.load(path))
-            return Outcome::message(224, {QDir::toNativeSeparators(path)});
+        const Outcome read = ReadXmlFile(m_Doc, path);
+        if (!read.ok())
+            return read;
         xml::Element root = m_Doc.documentElement();
         if (root.isNull())
             return Outcome::message(217, {QDir::toNativeSeparators(path)});

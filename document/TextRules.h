@@ -92,4 +92,46 @@ inline QString CutTo(const QString &text, int n)
     return text.left(n);
 }
 
+// Whether XML 1.0 can hold the UTF-16 code unit: TAB, LF, CR, U+0020 to U+D7FF, the surrogates
+// (pairs stand for U+10000 and above), U+E000 to U+FFFD. Not the other controls below U+0020,
+// nor U+FFFE and U+FFFF.
+inline bool IsXmlCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x20)
+        return u == u'\t' || u == u'\n' || u == u'\r';
+    return u != 0xFFFE && u != 0xFFFF;
+}
+
+// The text with every character that XML 1.0 cannot hold turned into a blank, and a half of a
+// surrogate pair without its other half likewise (it cannot be written either). Texts from the
+// clipboard and from every text field go through this before they enter the data document.
+inline QString XmlSafe(const QString &text)
+{
+    const int n = int(text.size());
+    int i = 0;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (!IsXmlCharacter(c) || c.isSurrogate())
+            break;
+    }
+    if (i == n)
+        return text;
+    QString out = text;
+    for (; i < n; ++i) {
+        const QChar c = out.at(i);
+        if (!IsXmlCharacter(c)) {
+            out[i] = QLatin1Char(' ');
+        } else if (c.isHighSurrogate()) {
+            if (i + 1 < n && out.at(i + 1).isLowSurrogate())
+                ++i;
+            else
+                out[i] = QLatin1Char(' ');
+        } else if (c.isLowSurrogate()) {
+            out[i] = QLatin1Char(' ');
+        }
+    }
+    return out;
+}
+
 } // namespace TextRules

@@ -156,7 +156,7 @@ QList<xml::Element> BuildValueElements(const xml::Element &probenahme, const QLi
             if (col < 0)
                 continue;
             const QString cell = col < row.size() ? row.at(col) : QString();
-            w.setAttribute(names[std::size_t(a)], ConvertCell(a, cell, sep));
+            w.setAttribute(names[std::size_t(a)], TextRules::XmlSafe(ConvertCell(a, cell, sep)));
         }
         values.append(w);
     }

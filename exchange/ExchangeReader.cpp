@@ -1,5 +1,6 @@
 #include "exchange/ExchangeReader.h"
 
+#include "exchange/CodePage.h"
 #include "exchange/ExchangeFormat.h"
 
 #include <QList>
@@ -160,9 +161,13 @@ public:
         m_Out += QLatin1String("<P");
         m_Out += m_sPAttributes;
         AppendDataAttribute(m_Out, "Bemerkung", m_sRemark, false);
-        m_Out += QLatin1String(">\r\n");
-        m_Out += m_sWElements;
-        m_Out += QLatin1String("</P>\r\n");
+        if (m_sWElements.isEmpty()) {
+            m_Out += QLatin1String("/>\r\n"); // a sampling without values is an empty element
+        } else {
+            m_Out += QLatin1String(">\r\n");
+            m_Out += m_sWElements;
+            m_Out += QLatin1String("</P>\r\n");
+        }
         m_bOpen = false;
     }
 
@@ -227,15 +232,30 @@ Outcome ReadHeader(const QString &text, QString &kopf)
 
     // The laboratory name joins the laboratory code: "Labor='ABC" LF "Laborname:Name" becomes
     // "Labor='ABC: Name". It must stand on the line directly after "Labor - ID:".
-    const QString sLabornameBreak = kLF + HeaderLabel(kLabornameRow);
-    const qsizetype nLabName = kopf.indexOf(sLabornameBreak);
+    // Blanks before a label are allowed on every header line, so also before these two.
+    const QString sLaborname = HeaderLabel(kLabornameRow);
+    qsizetype nLabName = kopf.indexOf(sLaborname);
+    while (nLabName >= 0) {
+        qsizetype nBreak = nLabName;
+        while (nBreak > 0 && kopf.at(nBreak - 1) == kBlank)
+            --nBreak;
+        if (nBreak > 0 && kopf.at(nBreak - 1) == kLF)
+            break;
+        nLabName = kopf.indexOf(sLaborname, nLabName + 1);
+    }
     if (nLabName < 0)
         return Outcome::message(rows[kLabornameRow].nMissingMessage);
-    const qsizetype nLineStart = nLabName > 0 ? kopf.lastIndexOf(kLF, nLabName - 1) + 1 : 0;
+    qsizetype nBreak = nLabName;
+    while (kopf.at(nBreak - 1) == kBlank)
+        --nBreak;
+    --nBreak; // the LF
+    qsizetype nLineStart = nBreak > 0 ? kopf.lastIndexOf(kLF, nBreak - 1) + 1 : 0;
+    while (nLineStart < nBreak && kopf.at(nLineStart) == kBlank)
+        ++nLineStart;
     const QString sLaborAttr = QLatin1String(rows[kLaborRow].attribute) + QLatin1String("='");
     if (!QStringView(kopf).mid(nLineStart).startsWith(sLaborAttr))
         return Outcome::message(rows[kLabornameRow].nMissingMessage);
-    kopf.replace(sLabornameBreak, QLatin1String(": "));
+    kopf.replace(nBreak, nLabName + sLaborname.size() - nBreak, QLatin1String(": "));
 
     for (int i = kLabornameRow + 1; i < kHeaderRowCount; ++i)
         if (!replaceLabel(i))
@@ -338,19 +358,26 @@ Outcome ReadAssessment(const QString &text, QString &out)
     if (nMarker >= nEnd)
         return Outcome::message(9040);
 
-    out += QLatin1String("<Beurteilung>\r\n");
+    QString lines;
     const qsizetype nFirstLf = text.indexOf(kLF, nMarker);
     if (nFirstLf >= 0 && nFirstLf < nEnd) {
         ForEachLine(text, nFirstLf + 1, nEnd, [&](QStringView line) {
             if (!line.isEmpty()) {
-                out += QLatin1String("<Z Text='");
-                AppendEscaped(out, line);
-                out += QLatin1String("'/>\r\n");
+                lines += QLatin1String("<Z Text='");
+                AppendEscaped(lines, line);
+                lines += QLatin1String("'/>\r\n");
             }
             return Outcome::success();
         });
     }
-    out += QLatin1String("</Beurteilung>\r\n");
+    // An assessment without lines is an empty element.
+    if (lines.isEmpty()) {
+        out += QLatin1String("<Beurteilung/>\r\n");
+    } else {
+        out += QLatin1String("<Beurteilung>\r\n");
+        out += lines;
+        out += QLatin1String("</Beurteilung>\r\n");
+    }
     return Outcome::success();
 }
 
@@ -359,7 +386,7 @@ Outcome ReadAssessment(const QString &text, QString &out)
 QString TextFromBytes(const QByteArray &bytes)
 {
     const qsizetype nul = bytes.indexOf('\0');
-    return QString::fromLatin1(nul < 0 ? bytes : bytes.left(nul));
+    return CodePage::FromWindows1252(nul < 0 ? bytes : bytes.left(nul));
 }
 
 QString Escape(const QString &value)

@@ -1,11 +1,14 @@
 #include "exchange/Export.h"
 
 #include "document/Documents.h"
+#include "document/FileWriter.h"
+#include "document/PlausibilityCheck.h"
 #include "document/ReferenceData.h"
+#include "exchange/CodePage.h"
 #include "exchange/ExchangeFileTypes.h"
+#include "exchange/ExchangeFormat.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <vector>
 
@@ -181,7 +184,7 @@ Outcome TransformToExchangeText(xml::Document &doc, const xml::Stylesheet &sheet
             ControlCharacterBlanking blanking(doc);
             text = sheet.transform(doc, params);
         }
-        out = text.toLatin1();
+        out = CodePage::ToWindows1252(text);
     } catch (const xml::Error &e) {
         out.clear();
         return Outcome::error(e.description());
@@ -206,25 +209,119 @@ Outcome ExportExchangeText(xml::Document &doc, QByteArray &out)
     return ExportExchangeText(doc, ReferenceData().root(), out);
 }
 
-Outcome WriteExportFile(xml::Document &doc, const QString &path, const xml::Element &initDaten)
+Outcome WriteExportFile(xml::Document &doc, const QString &path, const xml::Element &initDaten,
+                        Unmappable unmappable)
 {
+    if (unmappable == Unmappable::Refuse) {
+        const QList<UnmappableCharacter> found = FindUnmappableCharacters(doc, initDaten);
+        if (!found.isEmpty())
+            return Outcome::error(DescribeUnmappable(found.first()));
+    }
     QByteArray bytes;
     const Outcome made = ExportExchangeText(doc, initDaten, bytes);
     if (!made.ok())
         return made;
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return Outcome::error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + why);
-    }
+    const FileWriter::Result written = FileWriter::WriteWholeFile(path, bytes);
+    if (!written.ok())
+        return Outcome::error(FileWriter::DescribeFailure(path, written));
     return Outcome::success();
 }
 
-Outcome WriteExportFile(xml::Document &doc, const QString &path)
+Outcome WriteExportFile(xml::Document &doc, const QString &path, Unmappable unmappable)
 {
-    return WriteExportFile(doc, path, ReferenceData().root());
+    return WriteExportFile(doc, path, ReferenceData().root(), unmappable);
+}
+
+QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, const xml::Element &initDaten)
+{
+    QList<UnmappableCharacter> found;
+    const auto look = [&found](const QString &value, const QString &place) {
+        if (const char32_t c = CodePage::FirstUnmappable(value))
+            found.append({place, c});
+    };
+    const xml::Element root = doc.documentElement();
+    if (root.isNull())
+        return found;
+    const xml::Element kopf = root.firstChildElement(QStringLiteral("Kopf"));
+
+    // The header lines in the order of the file.
+    const ExchangeFormat::HeaderRow *rows = ExchangeFormat::HeaderRows();
+    for (int i = 0; i < ExchangeFormat::kHeaderRowCount; ++i) {
+        QString label = ExchangeFormat::HeaderLabel(i);
+        label.chop(1); // the colon
+        const QString place = QStringLiteral("Kopf, Feld ") + label;
+        if (rows[i].attribute) {
+            const QString value = kopf.getAttribute(QString::fromLatin1(rows[i].attribute));
+            if (qstrcmp(rows[i].attribute, "Art_des_ueberwachten_Objekts") == 0 && value.startsWith(QLatin1Char('#')))
+                continue; // not written
+            look(value, place);
+        } else if (!initDaten.isNull()) {
+            const xml::Element lab = initDaten.selectSingleNode(QStringLiteral("Labor/*[@Code=$code]"),
+                                                                {{QStringLiteral("code"), kopf.getAttribute(QStringLiteral("Labor"))}});
+            look(lab.getAttribute(QStringLiteral("Text")), place);
+        }
+    }
+
+    // Each sampling: its P line, its W lines, its B line; named by grid row and column.
+    static const struct { const char *attribute; int column; } pColumns[] = {
+        {"Proben_ID_des_Labors", 5}, {"Medium", 6}, {"Probenahme_Datum", 3}, {"Probenahme_Uhrzeit", 4},
+        {"Probengewinnung", 7}, {"Mess_und_Probenahmestelle", 1}, {"Name_der_Mess_und_Probenahmestelle", 2},
+        {"Name_der_Wassergewinnungsanlage", 8},
+    };
+    static const struct { const char *attribute; int column; } wColumns[] = {
+        {"Parameter", 1}, {"Probenvorbehandlung", 4}, {"Sonderzeichen", 2}, {"Messwert", 3},
+    };
+    int nP = 0;
+    for (const xml::Element &p : root.childElements()) {
+        if (p.tagName() != QLatin1String("P"))
+            continue;
+        for (const auto &c : pColumns)
+            look(p.getAttribute(QString::fromLatin1(c.attribute)),
+                 DescribeCheckPlace(CheckPlace::sampling(nP, c.column)));
+        int nW = 0;
+        for (const xml::Element &w : p.childElements()) {
+            if (w.tagName() != QLatin1String("W"))
+                continue;
+            for (const auto &c : wColumns)
+                look(w.getAttribute(QString::fromLatin1(c.attribute)),
+                     DescribeCheckPlace(CheckPlace::value(nP, nW, c.column)));
+            ++nW;
+        }
+        look(p.getAttribute(QStringLiteral("Bemerkung")), DescribeCheckPlace(CheckPlace::sampling(nP, 10)));
+        ++nP;
+    }
+
+    // The assessment: the lines of the first Beurteilung.
+    const xml::Element beurteilung = root.firstChildElement(QStringLiteral("Beurteilung"));
+    if (!beurteilung.isNull()) {
+        int nLine = 0;
+        for (const xml::Element &z : beurteilung.childElements())
+            look(z.getAttribute(QStringLiteral("Text")), QStringLiteral("Beurteilung, Zeile %1").arg(++nLine));
+    }
+    return found;
+}
+
+QString CharacterText(char32_t c)
+{
+    const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    const bool bVisible = c >= 0x20 && !(c >= 0x7F && c < 0xA0) && QChar::isPrint(c);
+    return bVisible ? QStringLiteral("\u201E%1\u201C (%2)").arg(QString::fromUcs4(&c, 1), code) : code;
+}
+
+QString UnmappableQuestion(const xml::Document &doc, const xml::Element &initDaten)
+{
+    const QList<UnmappableCharacter> found = FindUnmappableCharacters(doc, initDaten);
+    if (found.isEmpty())
+        return QString();
+    const UnmappableCharacter &first = found.first();
+    return FormatMessage(9060, {CharacterText(first.character), first.sPlace});
+}
+
+QString DescribeUnmappable(const UnmappableCharacter &u)
+{
+    return QStringLiteral("%1: Das Zeichen %2 kann in der Austauschdatei (Windows-1252) nicht dargestellt werden.")
+        .arg(u.sPlace, CharacterText(u.character));
 }
 
 QString ObjectKindForFileType(const QString &objArtCode, const QString &kennzahlText)

@@ -9,6 +9,7 @@
 #include "document/xml/Xml.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class CReferenceData;
@@ -40,15 +41,15 @@ private:
     xml::Element m_Kopf;
 };
 
-// Runs the export style sheet over the data set and gives the exchange text as ISO-8859-1
+// Runs the export style sheet over the data set and gives the exchange text as Windows-1252
 // bytes in `out`, line ends exactly as the style sheet writes them. `initDaten` is the root
 // element of the reference data (handed to the style sheet as p_InitDaten; a null element gives
 // an empty laboratory name). During the transform the document carries "Meßnetz" (see
 // ObjectKindSpelling); afterwards it carries "Messnetz" again. Values are written as the
 // document holds them, with two exceptions: a TAB, LF or CR inside a value is written as a blank
 // (they separate the fields and lines of the format, and a value must not start a field or line
-// of its own; the data set itself keeps them), and a character that ISO-8859-1 cannot hold is
-// written as "?".
+// of its own; the data set itself keeps them), and a character that Windows-1252 cannot hold is
+// written as "?" (WriteExportFile asks for that to be accepted first).
 // Failure (the style sheet cannot be loaded, the transform fails) gives Outcome::error with the
 // description of the XML services; `out` is then empty.
 Outcome ExportExchangeText(xml::Document &doc, const xml::Element &initDaten, QByteArray &out);
@@ -59,13 +60,43 @@ Outcome ExportExchangeText(xml::Document &doc, QByteArray &out);
 Outcome TransformToExchangeText(xml::Document &doc, const xml::Stylesheet &sheet,
                                 const xml::Element &initDaten, QByteArray &out);
 
+// What the export does with a character that Windows-1252 cannot hold (the exchange files'
+// code page): refuse to write (the user is asked first, or the batch tool lists the places), or
+// write "?" in its place because the user accepted that.
+enum class Unmappable { Refuse, WriteQuestionMark };
+
+// A value the export writes that holds a character Windows-1252 cannot hold: where it is (in
+// words, as DescribeCheckPlace names places: "Kopf, Feld Betreff", "Probenahme 2, Spalte
+// Bemerkung", "Probenahme 1, Messwert 3, Spalte Messwert", "Beurteilung, Zeile 4") and its
+// first such character.
+struct UnmappableCharacter
+{
+    QString sPlace;
+    char32_t character = 0;
+};
+
+// Every such value, one per place, in the order of the exchange file.
+QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, const xml::Element &initDaten);
+// "„中“ (U+4E2D)", or the code alone for an invisible character.
+QString CharacterText(char32_t c);
+// "<place>: Das Zeichen „…“ (U+…) kann in der Austauschdatei (Windows-1252) nicht dargestellt werden."
+QString DescribeUnmappable(const UnmappableCharacter &u);
+
+// The question the export asks before writing when a value holds a character the exchange file
+// cannot hold (message 9060 with the character and the first place; the form asks it with Nein
+// as the default answer); "" when every character can be held.
+QString UnmappableQuestion(const xml::Document &doc, const xml::Element &initDaten);
+
 // Makes the exchange text and writes it to `path`, replacing an existing file. The file is
-// written through a temporary file and renamed into place, so that a failure leaves an existing
-// file as it was. Failure gives Outcome::error with the description of the XML services or the
-// file system's error text. The data set keeps "Messnetz" in every case.
-Outcome WriteExportFile(xml::Document &doc, const QString &path, const xml::Element &initDaten);
+// written through a temporary file and renamed into place once every byte has reached the disk,
+// so that a failure leaves an existing file as it was. Failure gives Outcome::error with the
+// description of the XML services or the file system's reason. With Unmappable::Refuse a value
+// holding a character Windows-1252 cannot hold stops the export before anything is written
+// (the error names the first place). The data set keeps "Messnetz" in every case.
+Outcome WriteExportFile(xml::Document &doc, const QString &path, const xml::Element &initDaten,
+                        Unmappable unmappable = Unmappable::Refuse);
 // The same with the process-wide reference data.
-Outcome WriteExportFile(xml::Document &doc, const QString &path);
+Outcome WriteExportFile(xml::Document &doc, const QString &path, Unmappable unmappable = Unmappable::Refuse);
 
 // The kind of the monitored object that selects the file type: the Code of the selected ObjArt
 // entry without trailing white space, "" when it begins with "#"; when that is empty, the first

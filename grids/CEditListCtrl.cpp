@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -26,6 +27,16 @@ namespace {
 const char *const kEditorIdProperty = "tivorEditorID";
 const char *const kComboStyleProperty = "tivorComboStyle";
 const char *const kDroppedWidthProperty = "tivorDroppedWidth";
+const char *const kTextLimitProperty = "tivorCellTextLimit";
+
+// The text limit of an editor limits what the user types; a cell's text that is longer (read
+// from a file) is loaded whole, so that committing the cell does not cut it.
+void FitLimitTo(QLineEdit *pEdit, const QString &strText)
+{
+    const int nLimit = pEdit->property(kTextLimitProperty).toInt();
+    if (nLimit > 0)
+        pEdit->setMaxLength(std::max(nLimit, int(strText.size())));
+}
 
 // Height in pixels of a combo box's drop-down list.
 constexpr int kDropDownHeight = 300;
@@ -193,8 +204,10 @@ QLineEdit *CEditListCtrl::CreateEditCtrl(int nCol, unsigned /*dwStyle*/, int nMa
     }
     auto *pEdit = new QLineEdit(viewport()); // the list's font is inherited
     pEdit->setFrame(true);                   // sunken edge
-    if (nMaxChars > 0)
+    if (nMaxChars > 0) {
         pEdit->setMaxLength(nMaxChars);
+        pEdit->setProperty(kTextLimitProperty, nMaxChars);
+    }
     RegisterEditor(nCol, pEdit);
     return pEdit;
 }
@@ -215,8 +228,10 @@ QComboBox *CEditListCtrl::CreateComboCtrl(int nCol, unsigned dwStyle, int nMaxCh
         pCombo->setEditable(true);
         pCombo->setInsertPolicy(QComboBox::NoInsert);
         pCombo->setCompleter(nullptr); // no completion while typing
-        if (nMaxChars > 0)
+        if (nMaxChars > 0) {
             pCombo->lineEdit()->setMaxLength(nMaxChars);
+            pCombo->lineEdit()->setProperty(kTextLimitProperty, nMaxChars);
+        }
         // Typing in the edit field clears the chosen entry, as the text no longer need be
         // that entry's; the commit then looks for an entry that begins with the text.
         QLineEdit *pLine = pCombo->lineEdit();
@@ -578,6 +593,7 @@ void CEditListCtrl::LoadEditor()
         pLine->setSelection(nLength, -nLength);
     };
     if (auto *pEdit = qobject_cast<QLineEdit *>(pEditor)) {
+        FitLimitTo(pEdit, strText);
         pEdit->setText(strText);
         selectFromStart(pEdit);
     } else if (auto *pCombo = qobject_cast<QComboBox *>(pEditor)) {
@@ -585,6 +601,7 @@ void CEditListCtrl::LoadEditor()
         // The entry whose text equals the cell's, ignoring case, or none.
         pCombo->setCurrentIndex(pCombo->findText(strText, Qt::MatchFixedString));
         if (pCombo->isEditable()) {
+            FitLimitTo(pCombo->lineEdit(), strText);
             pCombo->setEditText(strText);
             selectFromStart(pCombo->lineEdit());
         }
@@ -664,7 +681,7 @@ void CEditListCtrl::CommitAndDropEmptyRow(bool bKeepVisible)
 void CEditListCtrl::NextCell()
 {
     CommitEditor(false);
-    if (!HasReachableEditor())
+    if (!HasReachableEditor() || !m_bTakesInput)
         return;
     int nRow = m_nCurRow;
     int nCol = m_nCurCol;
@@ -734,7 +751,7 @@ void CEditListCtrl::LastCellOfRow()
 void CEditListCtrl::FirstCellOfGrid()
 {
     CommitEditor(false);
-    if (mc_Editors.empty())
+    if (mc_Editors.empty() || !m_bTakesInput)
         return;
     if (m_nCurRow >= 0 && m_nCurRow < GetRowCount() && IsRowEmpty(m_nCurRow))
         RemoveRowByGrid(m_nCurRow);
@@ -782,12 +799,44 @@ void CEditListCtrl::RowUp()
 
 void CEditListCtrl::DeleteCurrentRow()
 {
-    if (m_nCurRow < 0 || m_nCurRow >= GetRowCount())
+    // Only a row the user sees as chosen is deleted; the caret's row alone (row 0 after the
+    // grid was filled) is no choice.
+    if (!HasChosenRow())
         return;
     HideEditor(); // the pending text is discarded, not committed
     RemoveRowByGrid(m_nCurRow);
     ClampCurrentRow();
     GoToCell(m_nCurRow, m_nCurCol, true);
+}
+
+bool CEditListCtrl::HasChosenRow() const
+{
+    if (m_nCurRow < 0 || m_nCurRow >= GetRowCount())
+        return false;
+    const QWidget *pEditor = GetEditor(m_nCurCol);
+    if (pEditor && !pEditor->isHidden())
+        return true;
+    return selectionModel()->isRowSelected(m_nCurRow, QModelIndex());
+}
+
+void CEditListCtrl::SetTakesInput(bool bTakesInput, const QString &text)
+{
+    m_bTakesInput = bTakesInput;
+    m_sEmptyAreaText = text;
+    if (!bTakesInput)
+        HideEditor();
+    viewport()->update();
+}
+
+void CEditListCtrl::paintEvent(QPaintEvent *pEvent)
+{
+    QTableWidget::paintEvent(pEvent);
+    if (m_bTakesInput || m_sEmptyAreaText.isEmpty() || GetRowCount() > 0)
+        return;
+    // Why nothing can be typed here, in the middle of the empty area.
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_sEmptyAreaText);
 }
 
 // =========================================================================================
@@ -821,6 +870,7 @@ void CEditListCtrl::MoveSelectedRow(bool bUp, const std::function<bool(int, int)
 
     // The running numbers stay where they are; everything else changes places.
     ExchangeRows(nRow, nOther);
+    NotifyDataChanged();
     SelectRow(nOther);
     if (bUp)
         RowUp();

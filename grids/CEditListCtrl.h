@@ -184,7 +184,27 @@ public:
     // the current cell's editor (opened when needed). True when the key was used.
     bool PasteFromClipboard();
 
+    // True when the current row lies in the grid and the user can see it as chosen: its cell
+    // is being edited or the row is selected. Row commands act only on such a row.
+    bool HasChosenRow() const;
+
+    // Whether the grid takes input. A grid that takes none appends no row and opens no
+    // editor (its rows, if any, stay as they are), and shows `text` in its empty area while
+    // it has no rows.
+    void SetTakesInput(bool bTakesInput, const QString &text = QString());
+    bool TakesInput() const { return m_bTakesInput; }
+    // The text shown in the empty area while the grid takes no input ("" when it takes input).
+    QString EmptyAreaText() const { return m_bTakesInput ? QString() : m_sEmptyAreaText; }
+
+signals:
+    // The grid changed the data behind it: a value written that differs from the stored one,
+    // a row with data removed, rows moved. Emitted by the derived grids and MoveSelectedRow.
+    void DataChanged();
+
 protected:
+    void NotifyDataChanged() { emit DataChanged(); }
+    void paintEvent(QPaintEvent *pEvent) override;
+
     // Header notification: the user starts dragging the border of column nCol. Returning
     // true refuses the drag. Base: false.
     virtual bool OnHeaderBeginTrack(int nCol);
@@ -249,4 +269,7 @@ private:
     bool m_bSkipNextRelease = false; // the release that ends a double click is no click
     bool m_bEditorOutOfView = false; // the current cell's editor waits for its row to come into view
     int m_nSelectionEnd = -1;        // the far end of an extended row selection
+
+    bool m_bTakesInput = true;
+    QString m_sEmptyAreaText;
 };

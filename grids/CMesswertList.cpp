@@ -4,6 +4,7 @@
 #include "document/FieldFormats.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
+#include "document/TextRules.h"
 #include "document/SubKeyCatalogue.h"
 #include "dialogs/CParameterSucheDlg.h"
 #include "dialogs/CUnterschluesselDlg.h"
@@ -52,6 +53,12 @@ const QString &IDName()
 CMesswertList::CMesswertList(QWidget *pParent)
     : CEditListCtrl(pParent)
 {
+    SetTakesInput(false, NoSamplingText());
+}
+
+QString CMesswertList::NoSamplingText()
+{
+    return QStringLiteral("Zuerst eine Probenahme anlegen");
 }
 
 CMesswertList::~CMesswertList()
@@ -126,6 +133,8 @@ void CMesswertList::ResetRows()
 {
     m_nProbenahmeID = 0;
     CEditListCtrl::ResetRows();
+    // Values belong to a sampling: without one nothing can be typed.
+    SetTakesInput(false, NoSamplingText());
 }
 
 // =========================================================================================
@@ -167,6 +176,7 @@ bool CMesswertList::LoadValues(int nProbenahmeID, bool bForce)
     bool bResult = false;
     try {
         const xml::Element p = SamplingElement();
+        SetTakesInput(!p.isNull(), NoSamplingText());
         if (!p.isNull()) {
             const xml::NodeList values = p.selectNodes(QStringLiteral(".//W"));
             rows.reserve(values.size());
@@ -236,7 +246,7 @@ QString CMesswertList::ChosenEntryText(int nCol, int nComboIndex, QString *pstrC
 
 QString CMesswertList::CellTextFromEditor(int nRow, int nCol, QString &strText, int nComboIndex)
 {
-    strText = strText.trimmed();
+    strText = TextRules::XmlSafe(strText.trimmed());
     if (nRow < 0 || nRow >= GetRowCount() || nCol <= 0 || nCol >= COLUMN_COUNT)
         return strText;
 
@@ -246,20 +256,21 @@ QString CMesswertList::CellTextFromEditor(int nRow, int nCol, QString &strText, 
         if (w.isNull())
             return strText; // nothing is stored for a row without its element
         const QString strAttribute = AttributeName(nCol);
+        bool bChanged = false;
 
         switch (nCol) {
         case COL_PARAMETER:
             if (nComboIndex >= 0) {
                 QString strCode;
                 const QString strCell = ChosenEntryText(nCol, nComboIndex, &strCode);
-                w.setAttribute(strAttribute, strCode);
+                bChanged = GridElements::SetAttributeChanged(w, strAttribute, strCode);
                 strText = strCell;
             } else {
                 // A typed number: at least four digits; shown with the parameter's text when
                 // the list has it. A parameter missing from the list is taken as it is; the
                 // plausibility check asks about it.
                 NormalizeParameterNumber(strText);
-                w.setAttribute(strAttribute, strText);
+                bChanged = GridElements::SetAttributeChanged(w, strAttribute, strText);
                 strText = ReferenceData().ReferenceDisplayText(CodeListName(nCol), strText, true);
             }
             break;
@@ -267,20 +278,22 @@ QString CMesswertList::CellTextFromEditor(int nRow, int nCol, QString &strText, 
             if (nComboIndex >= 0) {
                 QString strCode;
                 const QString strCell = ChosenEntryText(nCol, nComboIndex, &strCode);
-                w.setAttribute(strAttribute, strCode);
+                bChanged = GridElements::SetAttributeChanged(w, strAttribute, strCode);
                 strText = strCell;
             } else {
-                w.setAttribute(strAttribute, strText);
+                bChanged = GridElements::SetAttributeChanged(w, strAttribute, strText);
             }
             break;
         case COL_MESSWERT:
             ToDecimalComma(strText); // checked by the plausibility check, not here
-            w.setAttribute(strAttribute, strText);
+            bChanged = GridElements::SetAttributeChanged(w, strAttribute, strText);
             break;
         default: // Sonderzeichen: the chosen sign itself; the blank entry stores the empty text
-            w.setAttribute(strAttribute, strText);
+            bChanged = GridElements::SetAttributeChanged(w, strAttribute, strText);
             break;
         }
+        if (bChanged)
+            NotifyDataChanged();
         return strText;
     } catch (const xml::Error &e) {
         Messages().showError(e.description());
@@ -316,8 +329,12 @@ void CMesswertList::OnRowRemoving(int nRow)
         return;
     try {
         const xml::Element w = ElementOfRow(nRow);
-        if (!w.isNull())
+        if (!w.isNull()) {
+            const bool bHeldData = GridElements::HoldsData(w);
             SamplingElement().removeChild(w);
+            if (bHeldData)
+                NotifyDataChanged();
+        }
     } catch (const xml::Error &e) {
         Messages().showError(e.description());
     }
@@ -361,7 +378,7 @@ QString CMesswertList::ParameterCode(const QString &strCellText)
 
 void CMesswertList::FindForCurrentCell()
 {
-    if (m_nCurRow < 0 || m_nCurRow >= GetRowCount())
+    if (!HasChosenRow())
         return;
     if (m_nCurCol == COL_PARAMETER)
         FindParameter();

@@ -89,6 +89,9 @@ public:
     // without sub-keys: nothing happens.
     void FindForCurrentCell();
 
+    // What the empty grid shows while no sampling is shown and it takes no input.
+    static QString NoSamplingText();
+
     // The code of a Parameter cell text: the part before ": ", or the whole text without one.
     static QString ParameterCode(const QString &strCellText);
 

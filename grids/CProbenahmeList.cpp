@@ -4,6 +4,7 @@
 #include "document/FieldFormats.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
+#include "document/TextRules.h"
 #include "grids/GridElements.h"
 #include "ui/WaitCursor.h"
 
@@ -169,11 +170,14 @@ void CProbenahmeList::ApplyPlantNameColumn(bool bShow, bool bFit)
     try {
         const QString strAttribute = AttributeName(COL_PLANT_NAME);
         const xml::NodeList samplings = DataDocument().selectNodes(QStringLiteral(".//P"));
+        bool bChanged = false;
         for (const xml::Node &node : samplings) {
             xml::Element p(node);
-            if (!p.isNull())
-                p.setAttribute(strAttribute, QString());
+            if (!p.isNull() && GridElements::SetAttributeChanged(p, strAttribute, QString()))
+                bChanged = true;
         }
+        if (bChanged)
+            NotifyDataChanged();
     } catch (const xml::Error &e) {
         Messages().showError(e.description());
     }
@@ -291,7 +295,7 @@ xml::Element CProbenahmeList::ElementOfRow(int nRow) const
 
 QString CProbenahmeList::CellTextFromEditor(int nRow, int nCol, QString &strText, int nComboIndex)
 {
-    strText = strText.trimmed();
+    strText = TextRules::XmlSafe(strText.trimmed());
     if (nRow < 0 || nRow >= GetRowCount() || nCol <= 0 || nCol >= COLUMN_COUNT)
         return strText;
 
@@ -304,7 +308,8 @@ QString CProbenahmeList::CellTextFromEditor(int nRow, int nCol, QString &strText
 
         if (nCol == COL_MEDIUM || nCol == COL_PROBENGEWINNUNG) {
             if (nComboIndex < 0) {
-                p.setAttribute(strAttribute, strText);
+                if (GridElements::SetAttributeChanged(p, strAttribute, strText))
+                    NotifyDataChanged();
                 return strText;
             }
             // The chosen entry: its code is stored; the cell shows its text (with the code in
@@ -312,7 +317,8 @@ QString CProbenahmeList::CellTextFromEditor(int nRow, int nCol, QString &strText
             const xml::Element entry = GridElements::CodeListEntry(m_CodeLists[nCol], nComboIndex);
             const QString strCode = entry.getAttribute(QStringLiteral("Code"));
             const QString strEntryText = entry.getAttribute(QStringLiteral("Text"));
-            p.setAttribute(strAttribute, strCode);
+            if (GridElements::SetAttributeChanged(p, strAttribute, strCode))
+                NotifyDataChanged();
             if (!kColumns[nCol].bShowCode)
                 strText = strEntryText;
             else if (strCode.isEmpty())
@@ -335,7 +341,8 @@ QString CProbenahmeList::CellTextFromEditor(int nRow, int nCol, QString &strText
         default:
             break;
         }
-        p.setAttribute(strAttribute, strText);
+        if (GridElements::SetAttributeChanged(p, strAttribute, strText))
+            NotifyDataChanged();
         if (nCol == COL_KENNZAHL)
             FormatKennzahl(strText); // shown in groups of 4, 4 and 5 when valid
         return strText;
@@ -373,8 +380,12 @@ void CProbenahmeList::OnRowRemoving(int nRow)
         return;
     try {
         const xml::Element p = ElementOfRow(nRow);
-        if (!p.isNull())
+        if (!p.isNull()) {
+            const bool bHeldData = GridElements::HoldsData(p);
             DataDocument().documentElement().removeChild(p); // with all its values
+            if (bHeldData)
+                NotifyDataChanged();
+        }
     } catch (const xml::Error &e) {
         Messages().showError(e.description());
     }

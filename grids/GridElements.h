@@ -42,6 +42,27 @@ inline bool MoveChildBefore(xml::Element parent, const QString &strTag, quint32 
     return true;
 }
 
+// True when the element holds anything of the data set: an attribute other than its ID with
+// a value, or a child element. The empty row a grid appends holds nothing.
+inline bool HoldsData(const xml::Element &element)
+{
+    if (element.isNull())
+        return false;
+    const QString strIDName = QStringLiteral("ID");
+    for (const QString &name : element.attributeNames())
+        if (name != strIDName && !element.getAttribute(name).isEmpty())
+            return true;
+    return !element.childElements().isEmpty();
+}
+
+// Sets an attribute and tells whether its value changed (an absent attribute counts as empty).
+inline bool SetAttributeChanged(xml::Element &element, const QString &name, const QString &value)
+{
+    const bool bChanged = element.getAttribute(name) != value;
+    element.setAttribute(name, value);
+    return bChanged;
+}
+
 // Child element number nIndex of a code list (entry i of a drop-down list belongs to child i),
 // or null when the list is null or has no such child.
 inline xml::Element CodeListEntry(const xml::Element &list, int nIndex)

@@ -3,14 +3,17 @@
 #include "report/CAnsichtDruckenDlg.h"
 
 #include "ui/Platform.h"
+#include "ui/RecoveryFile.h"
 #include "ui/RunningCopies.h"
 #include "dialogs/CBeurteilungDlg.h"
+#include "dialogs/CFehlerListeDlg.h"
 #include "document/Documents.h"
 #include "document/ExchangeDocument.h"
 #include "document/FieldFormats.h"
 #include "document/Messages.h"
 #include "document/PlausibilityCheck.h"
 #include "document/ReferenceData.h"
+#include "document/ShownHeader.h"
 #include "document/xml/Xml.h"
 #include "dialogs/CZwischenablageImportDlg.h"
 #include "exchange/ExchangeFileTypes.h"
@@ -25,6 +28,7 @@
 #include "ui/FileDialogService.h"
 #include "ui/Icons.h"
 #include "mainform/MainFormLayout.h"
+#include "mainform/TextLimit.h"
 #include "ui/MessageBoxService.h"
 #include "ui/ResourceIds.h"
 #include "ui/ToolTipCtrl.h"
@@ -46,11 +50,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QUrl>
 
 #include <cerrno>
@@ -175,6 +181,7 @@ CUeberwachungDlg::CUeberwachungDlg(QWidget *parent) : CTemplateDialog(IDD, paren
     }
     connectCommandButtons();
     connectHeaderControls();
+    connectUnsavedWork();
     SetupEditing();
 }
 
@@ -212,6 +219,16 @@ void CUeberwachungDlg::connectCommandButtons()
         // The form has no default button: Enter moves the focus on instead.
         if (QPushButton *p = pushButton(id))
             p->setAutoDefault(false);
+    }
+    // The context menu of "Prüfen" offers the list of every fault.
+    if (QAbstractButton *check = button(IDC_PRUEFEN)) {
+        check->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(check, &QWidget::customContextMenuRequested, this, [this, check](const QPoint &pos) {
+            QMenu menu(this);
+            const QAction *all = menu.addAction(QStringLiteral("Alle Fehler anzeigen (Umschalt+F9)"));
+            if (menu.exec(check->mapToGlobal(pos)) == all)
+                OnCommand(ID_ALLE_FEHLER);
+        });
     }
 }
 
@@ -253,9 +270,13 @@ void CUeberwachungDlg::OnInitDialog()
     runGuarded([this] { FillHeaderLists(); });
 
     runGuarded([this] {
+        if (m_bAskForRecovery && OfferRecovery())
+            return;
         if (!m_sStartFile.isEmpty())
             OpenFile(m_sStartFile);
-        else
+        // A start file that was refused (210, 213) leaves no data set: a new one, exactly as
+        // after a failed Open.
+        if (m_sStartFile.isEmpty() || DataDocument().documentElement().isNull())
             OnNew();
     });
 
@@ -266,6 +287,7 @@ void CUeberwachungDlg::OnInitDialog()
 
     SetupToolTips();
     m_rcFirstWindow = frameGeometry();
+    m_szLaidOut = size();
     setMinimumSize(size());
 
     // As a dialog does, the form starts with the focus in its first control that takes it.
@@ -352,62 +374,35 @@ QString CUeberwachungDlg::ObjectKindCode() const
 
 void CUeberwachungDlg::ShowHeader()
 {
-    const xml::Element kopf = DataDocument().selectSingleNode(kKopf);
-    if (kopf.isNull())
+    // What the controls show is worked out in the core, the same way the batch tool's check
+    // sees the header.
+    ShownHeader shown;
+    if (!ShownHeaderFromKopf(DataDocument(), ReferenceData(), shown))
         return;
 
-    // Index of the entry of a list whose Code equals `code` (compared as it stands), or -1.
-    auto indexOfCode = [this](HeaderList list, const QString &code) {
-        if (m_ListNodes[list].isNull())
-            return -1;
-        const QList<xml::Element> entries = m_ListNodes[list].childElements();
-        for (int i = 0; i < entries.size(); ++i)
-            if (entries.at(i).getAttribute(kAttrCode) == code)
-                return i;
-        return -1;
-    };
     auto select = [this](int control, int index) {
         if (QComboBox *box = comboBox(control))
             box->setCurrentIndex(index < box->count() ? index : -1);
     };
 
-    edit(IDC_UEBERWACHUNGSDATUM)->setText(kopf.getAttribute(kAttrUeberwachungsdatum));
+    // Texts from the file are shown whole; the text limits limit only what the user types.
+    TextLimit::SetTextWhole(edit(IDC_UEBERWACHUNGSDATUM), shown.sUeberwachungsdatum);
+    select(IDC_OBJEKTART, shown.nObjArt);
 
-    // An unknown object kind shows the last entry.
-    int art = indexOfCode(LIST_OBJART, kopf.getAttribute(kAttrObjektart));
-    if (art < 0 && comboBox(IDC_OBJEKTART))
-        art = comboBox(IDC_OBJEKTART)->count() - 1;
-    select(IDC_OBJEKTART, art);
-
-    QString kennzahl = kopf.getAttribute(kAttrKennzahl);
-    FormatKennzahl(kennzahl); // the shown form when valid, else unchanged
     QLineEdit *kennzahlEdit = edit(IDC_KENNZAHL);
-    if (kennzahlEdit->text() != kennzahl)
-        kennzahlEdit->setText(kennzahl); // runs the identifier change rule
+    if (kennzahlEdit->text() != shown.sKennzahl)
+        TextLimit::SetTextWhole(kennzahlEdit, shown.sKennzahl); // runs the identifier change rule
     else
         OnKennzahlChanged();
 
-    edit(IDC_BEZEICHNUNG)->setText(kopf.getAttribute(kAttrBezeichnung));
+    TextLimit::SetTextWhole(edit(IDC_BEZEICHNUNG), shown.sBezeichnung);
+    select(IDC_ART_DER_UEBERWACHUNG, shown.nUeArt);
+    select(IDC_ANLASS_DER_UNTERSUCHUNG, shown.nUeAnlass);
+    select(IDC_LABOR, shown.nLabor);
 
-    // Unknown codes of these lists show the first entry.
-    const struct
-    {
-        HeaderList list;
-        int control;
-        const QString &attribute;
-    } firstByDefault[] = {
-        {LIST_UEART, IDC_ART_DER_UEBERWACHUNG, kAttrUeArt},
-        {LIST_UEANLASS, IDC_ANLASS_DER_UNTERSUCHUNG, kAttrUeAnlass},
-        {LIST_LABOR, IDC_LABOR, kAttrLabor},
-    };
-    for (const auto &f : firstByDefault) {
-        const int i = indexOfCode(f.list, kopf.getAttribute(f.attribute));
-        select(f.control, i < 0 ? 0 : i);
-    }
-
-    edit(IDC_BETREIBER)->setText(kopf.getAttribute(kAttrBetreiber));
-    comboBox(IDC_EMPFAENGER)->setEditText(kopf.getAttribute(kAttrEmpfaenger));
-    edit(IDC_BETREFF)->setText(kopf.getAttribute(kAttrBetreff));
+    TextLimit::SetTextWhole(edit(IDC_BETREIBER), shown.sBetreiber);
+    TextLimit::SetTextWhole(comboBox(IDC_EMPFAENGER)->lineEdit(), shown.sEmpfaenger);
+    TextLimit::SetTextWhole(edit(IDC_BETREFF), shown.sBetreff);
 
     // Fields show the beginning of a text longer than they are wide.
     for (int id : {IDC_UEBERWACHUNGSDATUM, IDC_BEZEICHNUNG, IDC_KENNZAHL, IDC_BETREIBER, IDC_EMPFAENGER, IDC_BETREFF})
@@ -419,7 +414,11 @@ void CUeberwachungDlg::ShowHeader()
 
 void CUeberwachungDlg::HeaderTransfer()
 {
-    xml::Element kopf = DataDocument().selectSingleNode(kKopf);
+    WriteHeaderInto(DataDocument().selectSingleNode(kKopf), true);
+}
+
+void CUeberwachungDlg::WriteHeaderInto(xml::Element kopf, bool bUpdateControls)
+{
     if (kopf.isNull())
         return;
 
@@ -434,7 +433,7 @@ void CUeberwachungDlg::HeaderTransfer()
     QString datum = datumEdit->text();
     QString stored = datum;
     if (ValidateDate(stored)) {
-        if (stored != datum)
+        if (stored != datum && bUpdateControls)
             datumEdit->setText(stored);
         datum = stored;
     }
@@ -451,6 +450,7 @@ void CUeberwachungDlg::HeaderTransfer()
     kopf.setAttribute(kAttrAbsender, betreiber);
     kopf.setAttribute(kAttrEmpfaenger, comboBox(IDC_EMPFAENGER)->currentText());
     kopf.setAttribute(kAttrBetreff, edit(IDC_BETREFF)->text());
+    ExchangeDocument::BlankNonXmlCharacters(kopf);
 }
 
 void CUeberwachungDlg::ApplyObjectKindRule()
@@ -535,28 +535,38 @@ CEditListCtrl *CUeberwachungDlg::gridOf(const QWidget *w) const
 void CUeberwachungDlg::resizeEvent(QResizeEvent *event)
 {
     CTemplateDialog::resizeEvent(event);
+    Q_UNUSED(event);
     // Not during the initialisation, and not for the first size the window is shown with: a
-    // form of the initial size keeps the template's layout until its first size change.
-    if (m_rcFirstWindow.isNull() || !event->oldSize().isValid() || event->oldSize() == event->size())
+    // form of the initial size keeps the template's layout until its first size change. The
+    // sizes the event carries may lag behind when the window system moves and resizes in one
+    // step; the form's own size counts.
+    if (m_rcFirstWindow.isNull() || size() == m_szLaidOut)
         return;
+    m_szLaidOut = size();
     RecalcLayout();
 }
 
 void CUeberwachungDlg::RecalcLayout()
 {
-    const WinRect window = WinRect::fromQRect(frameGeometry());
+    // Everything in the form's client coordinates, from the new geometry only: while the
+    // window system moves and resizes the window in one step, the resize arrives before the
+    // move, and screen positions would mix the old place of the frame with the new one.
+    const QRect frame = frameGeometry();
+    const WinRect window = WinRect::fromQRect(QRect(frame.topLeft() - geometry().topLeft(), frame.size()));
     ControlRects before;
     for (int id : MainFormLayoutIds()) {
         if (QWidget *w = control(id))
-            before.insert(id, WinRect::fromQRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())));
+            before.insert(id, WinRect::fromQRect(QRect(w->mapTo(this, QPoint(0, 0)), w->size())));
     }
     const ControlRects after = LayoutMainForm(window, before);
     for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
         if (it.value() == before.value(it.key()))
             continue;
         QWidget *w = control(it.key());
-        const QRect screen = it.value().toQRect();
-        w->setGeometry(QRect(mapFromGlobal(screen.topLeft()), screen.size()));
+        const QRect client = it.value().toQRect();
+        QWidget *parent = w->parentWidget();
+        const QPoint topLeft = parent && parent != this ? parent->mapFrom(this, client.topLeft()) : client.topLeft();
+        w->setGeometry(QRect(topLeft, client.size()));
         w->update();
     }
 }
@@ -682,6 +692,14 @@ bool CUeberwachungDlg::handleKey(QWidget *target, QKeyEvent *event)
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
 
+    // Shift+F9 lists every fault of the data set, like a key F1 to F9 wherever the focus is.
+    if (key == Qt::Key_F9 && modifiers == Qt::ShiftModifier) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            OnAccelerator(ID_ALLE_FEHLER);
+        return true;
+    }
+
     // F1 to F9 (without Shift, Ctrl or Alt) are the form's commands, wherever the focus is.
     if (const int id = AcceleratorCommand(key); id != 0 && modifiers == Qt::NoModifier) {
         event->accept();
@@ -744,7 +762,14 @@ void CUeberwachungDlg::OnDropFiles(const QStringList &files)
         return;
     }
     if (files.size() == 1 && !files.constFirst().isEmpty())
-        runGuarded([&] { OpenFile(files.constFirst()); });
+        runGuarded([&] {
+            // What the form shows goes into the data set first, so that the question sees
+            // every change and Ja saves it.
+            if (m_bInitialised)
+                PreprocessCommand(0);
+            if (AskToSaveChanges())
+                OpenFile(files.constFirst());
+        });
 }
 
 // --- closing -------------------------------------------------------------------------------
@@ -758,11 +783,26 @@ void CUeberwachungDlg::reject()
 
 void CUeberwachungDlg::closeEvent(QCloseEvent *event)
 {
-    if (AskQuestion(FormatMessage(IDS_PROGRAMM_BEENDEN), MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::No)
-        != MsgAnswer::Yes) {
+    // What the form shows goes into the data set first, so that every change counts.
+    if (m_bInitialised)
+        runGuarded([this] { PreprocessCommand(0); });
+    if (m_bModified) {
+        // In place of question 225: save, end without saving, or stay.
+        bool bMayClose = false;
+        runGuarded([&] { bMayClose = AskToSaveChanges(); });
+        if (!bMayClose) {
+            event->ignore();
+            return;
+        }
+    } else if (AskQuestion(FormatMessage(IDS_PROGRAMM_BEENDEN), MsgButtons::YesNo, MsgIcon::Question,
+                           MsgAnswer::No)
+               != MsgAnswer::Yes) {
         event->ignore();
         return;
     }
+    // A clean end: no recovery copy stays behind.
+    if (m_pRecovery)
+        m_pRecovery->Remove();
     m_bClosing = true;
     CTemplateDialog::closeEvent(event);
     m_bClosing = false;
@@ -779,6 +819,22 @@ void CUeberwachungDlg::OnCommand(int nID)
     m_pUndo->checkpoint();
     runGuarded([&] { DispatchCommand(nID); });
     m_pUndo->endGroup();
+    // After a row command the recovery copy follows at once.
+    switch (nID) {
+    case IDC_PROBENAHME_KOPIEREN:
+    case IDC_PROBENAHME_DELETE:
+    case IDC_PROBENAHME_UP:
+    case IDC_PROBENAHME_DOWN:
+    case IDC_MESSWERT_ADD:
+    case IDC_MESSWERT_DELETE:
+    case IDC_MESSWERT_UP:
+    case IDC_MESSWERT_DOWN:
+        if (m_bInitialised && m_bModified)
+            WriteRecoveryCopy();
+        break;
+    default:
+        break;
+    }
 }
 
 void CUeberwachungDlg::OnAccelerator(int nID)
@@ -842,6 +898,7 @@ void CUeberwachungDlg::DispatchCommand(int nID)
     case IDC_EXPORTIEREN: OnExport(); break;
     case IDC_ANSICHT_DRUCKEN: OnViewPrint(); break;
     case IDC_PRUEFEN: OnCheck(); break;
+    case ID_ALLE_FEHLER: OnCheckAll(); break;
     case IDC_BEURTEILUNG: OnAssessment(); break;
     case IDC_PROBENAHME_KOPIEREN: OnCopySampling(); break;
     case IDC_PROBENAHME_DELETE: OnSamplingDelete(); break;
@@ -870,7 +927,10 @@ void CUeberwachungDlg::OnAbout()
 void CUeberwachungDlg::SetCurrentFile(const QString &path)
 {
     m_sCurrentFile = path;
-    setWindowTitle(path.isEmpty() ? ProgramTitle() : ProgramTitle() + QStringLiteral(" - ") + path);
+    // The place holder shows the modified mark; other copies find the window by the title
+    // without it (CRunningCopies::TitleOf).
+    setWindowTitle(CRunningCopies::TitleWithModifiedMark(
+        path.isEmpty() ? ProgramTitle() : ProgramTitle() + QStringLiteral(" - ") + path));
 }
 
 bool CUeberwachungDlg::IsShownByOtherWindow(const QString &path) const
@@ -878,7 +938,7 @@ bool CUeberwachungDlg::IsShownByOtherWindow(const QString &path) const
     const QString title = ProgramTitle() + QStringLiteral(" - ") + path;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const QWidget *w : windows)
-        if (w != this && w->isWindow() && w->isVisible() && w->windowTitle() == title)
+        if (w != this && w->isWindow() && w->isVisible() && CRunningCopies::TitleOf(w) == title)
             return true;
     return !RunningCopies().FindWindowOfOtherCopy(title).isNull();
 }
@@ -918,6 +978,9 @@ QString CUeberwachungDlg::ProposedFileName() const
 {
     if (!m_sCurrentFile.isEmpty() && !IsTemplate(m_sCurrentFile))
         return m_sCurrentFile;
+    // A restored data set proposes the file it belongs to.
+    if (m_sCurrentFile.isEmpty() && !m_sRestoredFile.isEmpty() && !IsTemplate(m_sRestoredFile))
+        return m_sRestoredFile;
 
     QString date = edit(IDC_UEBERWACHUNGSDATUM)->text();
     ValidateDate(date, true); // a valid date becomes YYYY.MM.DD
@@ -939,15 +1002,26 @@ QString CUeberwachungDlg::ProposedFileName() const
 
 void CUeberwachungDlg::OnNew()
 {
+    if (!AskToSaveChanges())
+        return;
+    NewDataSet();
+}
+
+void CUeberwachungDlg::NewDataSet()
+{
     SetCurrentFile(QString());
+    m_sRestoredFile.clear();
     ResetGrids();
     ExchangeDocument::NewDataSet(DataDocument());
     ShowHeader();
     LoadSamplings();
+    SetModified(false);
 }
 
 void CUeberwachungDlg::OnOpen()
 {
+    if (!AskToSaveChanges())
+        return;
     FileDialogRequest request;
     request.sFilter = kOpenFilter;
     request.sDefaultExt = kDataSetExt;
@@ -969,7 +1043,7 @@ void CUeberwachungDlg::OpenFile(const QString &path)
         return;
     }
 
-    OnNew();
+    NewDataSet();
 
     Outcome opened;
     {
@@ -986,30 +1060,43 @@ void CUeberwachungDlg::OpenFile(const QString &path)
     ShowHeader();
     LoadSamplings();
     SetCurrentFile(path);
+    SetModified(false);
 }
 
 void CUeberwachungDlg::OnSave()
 {
-    if (m_sCurrentFile.isEmpty()) {
-        OnSaveAs();
-        return;
-    }
+    SaveToCurrentFile();
+}
+
+bool CUeberwachungDlg::SaveToCurrentFile()
+{
+    if (m_sCurrentFile.isEmpty())
+        return SaveUnderNewName();
     QString refused;
     if (!DirectoryRule(m_sCurrentFile, &refused)) {
         Messages().message(IDS_NICHT_SPEICHERN_IN, {refused});
-        return;
+        return false;
     }
     QString extension;
     if (IsTemplate(m_sCurrentFile, &extension)) {
         Messages().message(IDS_DATEIENDUNG_UNGUELTIG, {extension});
-        return;
+        return false;
     }
-    CWaitCursor wait;
-    ExchangeDocument::WriteFile(DataDocument(), m_sCurrentFile);
+    {
+        CWaitCursor wait;
+        ExchangeDocument::WriteFile(DataDocument(), m_sCurrentFile);
+    }
     m_pUndo->setSaved();
+    SetModified(false);
+    return true;
 }
 
 void CUeberwachungDlg::OnSaveAs()
+{
+    SaveUnderNewName();
+}
+
+bool CUeberwachungDlg::SaveUnderNewName()
 {
     FileDialogRequest request;
     request.sTitle = LoadString(IDS_SPEICHERN_UNTER);
@@ -1019,22 +1106,22 @@ void CUeberwachungDlg::OnSaveAs()
     request.bConfirmOverwrite = true;
     const FileDialogResult chosen = FileDialogs().getSaveFileName(this, request);
     if (!chosen.bAccepted)
-        return;
+        return false;
     const QString path = chosen.sPath;
 
     if (IsShownByOtherWindow(path)) {
         Messages().message(IDS_GELADEN_NICHT_UEBERSCHREIBEN, {path});
-        return;
+        return false;
     }
     QString refused;
     if (!DirectoryRule(path, &refused)) {
         Messages().message(IDS_NICHT_SPEICHERN_IN, {refused});
-        return;
+        return false;
     }
     QString extension;
     if (IsTemplate(path, &extension)) {
         Messages().message(IDS_DATEIENDUNG_UNGUELTIG, {extension});
-        return;
+        return false;
     }
     {
         CWaitCursor wait;
@@ -1042,6 +1129,9 @@ void CUeberwachungDlg::OnSaveAs()
     }
     m_pUndo->setSaved();
     SetCurrentFile(path);
+    m_sRestoredFile.clear();
+    SetModified(false);
+    return true;
 }
 
 bool CUeberwachungDlg::ShellOpen(const QString &path, int *pError)
@@ -1077,6 +1167,8 @@ void CUeberwachungDlg::OnHelp()
 
 void CUeberwachungDlg::OnImport()
 {
+    if (!AskToSaveChanges())
+        return;
     FileDialogRequest request;
     request.sTitle = LoadString(IDS_IMPORTIEREN);
     request.sFilter = ExchangeFileTypes::FileTypeFilter(ReferenceData());
@@ -1086,7 +1178,7 @@ void CUeberwachungDlg::OnImport()
         return;
 
     // An imported data set has no file.
-    OnNew();
+    NewDataSet();
     Outcome imported;
     {
         CWaitCursor wait;
@@ -1095,6 +1187,11 @@ void CUeberwachungDlg::OnImport()
     Messages().report(imported);
     ShowHeader();
     LoadSamplings();
+    // Imported data are kept nowhere yet.
+    if (imported.ok()) {
+        m_pUndo->setUnsaved();
+        SetModified(true);
+    }
 }
 
 // --- plausibility check and export ------------------------------------------------------------
@@ -1139,8 +1236,12 @@ bool CUeberwachungDlg::CheckSamplings()
         GoToPlace(place);
         return AskAcceptUnknownParameter(parameter);
     };
+    // The check writes dates and times in their stored form: a change of the data set.
+    const QByteArray before = DataDocument().toBytes();
     const CheckResult result = ::CheckSamplings(DataDocument(), edit(IDC_UEBERWACHUNGSDATUM)->text(),
                                                 ReferenceData(), ask);
+    if (DataDocument().toBytes() != before)
+        SetModified(true);
     if (result.passed())
         return true;
     if (result.outcome.hasText()) {
@@ -1162,6 +1263,13 @@ void CUeberwachungDlg::OnCheck()
         Messages().message(IDS_PRUEFUNG_ERFOLGREICH);
 }
 
+void CUeberwachungDlg::OnCheckAll()
+{
+    CheckPlace place;
+    if (CFehlerListeDlg::ShowAllFaults(HeaderInput(), this, &place))
+        GoToPlace(place);
+}
+
 void CUeberwachungDlg::OnExport()
 {
     {
@@ -1169,6 +1277,9 @@ void CUeberwachungDlg::OnExport()
         if (!RunPlausibilityCheck())
             return;
     }
+    const QString unmappable = Export::UnmappableQuestion(DataDocument(), ReferenceData().root());
+    if (!unmappable.isEmpty() && AskQuestion(unmappable, MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::No) != MsgAnswer::Yes)
+        return;
 
     FileDialogRequest request;
     request.sTitle = LoadString(IDS_EXPORTIEREN);
@@ -1192,7 +1303,7 @@ void CUeberwachungDlg::OnExport()
     Outcome written;
     {
         CWaitCursor wait;
-        written = Export::WriteExportFile(DataDocument(), path);
+        written = Export::WriteExportFile(DataDocument(), path, Export::Unmappable::WriteQuestionMark);
     }
     Messages().report(written);
 }
@@ -1220,6 +1331,7 @@ void CUeberwachungDlg::OnCopySampling()
         for (xml::Element element : copy.selectNodes(QStringLiteral(".//*")).elements())
             element.setAttribute(QStringLiteral("ID"), NextElementID());
         root.appendChild(copy);
+        SetModified(true);
     } catch (const xml::Error &e) {
         Messages().showError(e.description());
     }
@@ -1283,7 +1395,8 @@ void CUeberwachungDlg::OnValueDown()
 
 void CUeberwachungDlg::OnAssessment()
 {
-    CBeurteilungDlg::EditAssessment(DataDocument(), this);
+    if (CBeurteilungDlg::EditAssessment(DataDocument(), this))
+        SetModified(true);
 }
 
 void CUeberwachungDlg::OnValueClipboardImport()
@@ -1302,6 +1415,7 @@ void CUeberwachungDlg::OnValueClipboardImport()
     CZwischenablageImportDlg dlg(probenahme, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
+    SetModified(true);
     values->LoadValues(int(samplings->GetItemData(row)), true);
     values->HideEditor();
 }

@@ -28,7 +28,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class CRecoveryFile;
+class QTimer;
 class QAbstractItemView;
 class QKeyEvent;
 class CDocumentUndo;
@@ -44,6 +47,9 @@ class CUeberwachungDlg : public CTemplateDialog
     Q_OBJECT
 public:
     enum { IDD = 102 };
+    // The command that lists every fault of the data set (Shift+F9, context menu of "Prüfen");
+    // no control of the form carries this id.
+    enum { ID_ALLE_FEHLER = 1090 };
 
     explicit CUeberwachungDlg(QWidget *parent = nullptr);
     ~CUeberwachungDlg() override;
@@ -55,6 +61,31 @@ public:
     QString CurrentFile() const { return m_sCurrentFile; }
     // True from the end of the initialisation on; command pre-processing runs only then.
     bool IsInitialised() const { return m_bInitialised; }
+
+    // --- unsaved work (UnsavedWork.cpp) --------------------------------------------------------
+    // The data set holds changes that are not saved: set by every change made in the form
+    // (header fields, cells, row commands, assessment, clipboard import, import, the check's
+    // normalisations), cleared by New, a successful Open and a successful Save. The window
+    // shows it (windowModified); while it is set, a recovery copy is kept.
+    bool IsModified() const { return m_bModified; }
+    void SetModified(bool bModified);
+    // Before a command that replaces the data set (New, Open, Import, a dropped file) or
+    // closing: when the data set is modified, asks "Die Änderungen am Datensatz speichern?"
+    // (Ja / Nein / Abbrechen, default Ja). Ja saves as F4 does (Save as without a file).
+    // True when the command may go on: unmodified, Nein, or Ja and saved.
+    bool AskToSaveChanges();
+    // Offer to restore a recovery copy left behind by a program that no longer runs, when the
+    // form initialises (the desktop program sets this).
+    void SetAskForRecovery(bool bAsk) { m_bAskForRecovery = bAsk; }
+    // Writes the recovery copy now when the data set is modified (the timer and the row
+    // commands do this). The copy holds the document with the header as the fields show it.
+    void WriteRecoveryCopy();
+    // This form's recovery copy (the file exists only while one is kept).
+    QString RecoveryFilePath() const;
+    // Writes the recovery copy every two minutes while the data set is modified.
+    QTimer *RecoveryTimer() const { return m_pRecoveryTimer; }
+    // The file a restored data set belongs to; Save as proposes it. Empty otherwise.
+    QString RestoredFile() const { return m_sRestoredFile; }
 
     // Outer window rectangle remembered at the end of the initialisation; empty before. Its
     // size is the smallest the form can be given.
@@ -96,6 +127,9 @@ public:
     // Controls -> Kopf (before every command). A valid date is rewritten as DD.MM.YYYY, in the
     // control too; Absender always receives the operator's text.
     void HeaderTransfer();
+    // Writes the header controls into a Kopf element (the header transfer's table); with
+    // bUpdateControls a valid date is also rewritten in its control.
+    void WriteHeaderInto(xml::Element kopf, bool bUpdateControls);
     // Marks "Kennzahl" or "Name" as mandatory (" *") after the code of the selected object kind.
     void ApplyObjectKindRule();
     // The Code of the ObjArt entry selected in "Art", without trailing white space; "" when it
@@ -164,6 +198,7 @@ protected:
     // "?" and the about entry: shows the about box modally.
     virtual void OnAbout();
     virtual void OnHelp();
+    // "Neu": asks about unsaved changes first, then a new data set.
     virtual void OnNew();
     virtual void OnOpen();
     virtual void OnSave();
@@ -173,6 +208,8 @@ protected:
     // "Ansicht/Drucken": the view/print dialog. Not wired yet.
     virtual void OnViewPrint();
     virtual void OnCheck();
+    // The full check: the list of every fault; a chosen row opens its place as OnCheck does.
+    virtual void OnCheckAll();
     virtual void OnAssessment();
     // Buttons of the samplings grid. "Kopieren" appends a copy of the selected sampling with
     // all its values, every element with a new ID, and selects it; Delete, Up and Down are
@@ -216,6 +253,7 @@ protected:
     QString m_sCurrentFile;
     bool m_bInitialised = false;
     QRect m_rcFirstWindow;
+    QSize m_szLaidOut; // the size the controls were last laid out for
     CToolTipCtrl *m_pToolTip = nullptr;
 
     // The lists ObjArt, UeArt, UeAnlass, Labor and Empfaenger of the reference data, kept for
@@ -224,6 +262,15 @@ protected:
     xml::Element m_ListNodes[LIST_COUNT];
 
 private:
+    // The new data set itself (title, grids, document, header, samplings), without asking.
+    void NewDataSet();
+    // Save to the current file, and Save as: true when the file was written. Errors of the
+    // XML services travel on.
+    bool SaveToCurrentFile();
+    bool SaveUnderNewName();
+    // Restores a recovery copy left behind when the user wants it; true when one was restored.
+    bool OfferRecovery();
+    void connectUnsavedWork();
     void connectCommandButtons();
     void connectHeaderControls();
     // Runs a handler; an error of the XML services is shown with its description.
@@ -258,5 +305,12 @@ private:
     bool m_bInitDialogDone = false;
     bool m_bClosing = false;
     bool m_bMoveRowDropped = false;
+
+    bool m_bModified = false;
+    bool m_bAskForRecovery = false;
+    QString m_sRestoredFile;
+    QTimer *m_pRecoveryTimer = nullptr;
+    std::unique_ptr<CRecoveryFile> m_pRecovery;
     CDocumentUndo *m_pUndo = nullptr;
+    bool m_bHeaderEdited = false; // the user typed or chose in the header since the last undo
 };

@@ -11,8 +11,10 @@
 #include "ui/ResourceIds.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 
 using namespace ids;
 
@@ -36,7 +38,26 @@ void CUeberwachungDlg::SetupEditing()
     m_pUndo = new CDocumentUndo(DataDocument(), this);
     // The date stamp that every header transfer renews is no step of its own.
     m_pUndo->setSilentAttributes({QStringLiteral("Datum_des_ersten_Speicherns")});
-    connect(m_pUndo, &CDocumentUndo::restored, this, [this] { runGuarded([this] { ShowRestoredDocument(); }); });
+    connect(m_pUndo, &CDocumentUndo::restored, this, [this] {
+        runGuarded([this] { ShowRestoredDocument(); });
+        // The modified state follows the saved state of the steps: undoing back to the saved
+        // data set makes it unmodified again, undoing or redoing away from it modified.
+        SetModified(!m_pUndo->isSaved());
+    });
+
+    // What the user types or chooses in the header reaches the data set before undo; the
+    // header transfer alone (the date stamp, a default entry) is no step of the user's.
+    auto headerEdited = [this] { m_bHeaderEdited = true; };
+    for (int id : {IDC_UEBERWACHUNGSDATUM, IDC_BEZEICHNUNG, IDC_KENNZAHL, IDC_BETREIBER, IDC_BETREFF})
+        if (QLineEdit *e = edit(id))
+            connect(e, &QLineEdit::textEdited, this, headerEdited);
+    for (int id : {IDC_ART_DER_UEBERWACHUNG, IDC_ANLASS_DER_UNTERSUCHUNG, IDC_LABOR, IDC_OBJEKTART, IDC_EMPFAENGER}) {
+        if (QComboBox *box = comboBox(id)) {
+            connect(box, &QComboBox::activated, this, headerEdited);
+            if (QLineEdit *line = box->lineEdit())
+                connect(line, &QLineEdit::textEdited, this, headerEdited);
+        }
+    }
 
     // Several lines pasted into the values grid are taken over as the Add button does.
     if (CMesswertList *values = MesswertList())
@@ -82,7 +103,9 @@ void CUeberwachungDlg::CommitForUndo()
     if (!m_bInitialised)
         return;
     runGuarded([this] {
-        HeaderTransfer();
+        if (m_bHeaderEdited)
+            HeaderTransfer();
+        m_bHeaderEdited = false;
         if (CProbenahmeList *samplings = ProbenahmeList())
             samplings->CommitEditor(false);
         if (CMesswertList *values = MesswertList())

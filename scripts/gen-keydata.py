@@ -53,12 +53,13 @@ LABOR = [
     ("999", "Sonstiges Labor (nicht gelistet)"),
 ]
 
-# Recipients; the code is what the header stores and the exchange text carries (at most 50).
+# Recipients; the header field shows and stores the text, and the exchange text carries it in
+# its "Empfänger:" line, so a text is at most 50 characters long.
 EMPFAENGER = [
-    ("LR-WW", "Amt der Landesregierung, Abteilung Wasserwirtschaft"),
-    ("LR-UM", "Amt der Landesregierung, Abteilung Umweltschutz"),
+    ("LR-WW", "Amt der Landesregierung, Abt. Wasserwirtschaft"),
+    ("LR-UM", "Amt der Landesregierung, Abt. Umweltschutz"),
     ("LR-LM", "Amt der Landesregierung, Lebensmittelaufsicht"),
-    ("LR-SI", "Amt der Landesregierung, Abteilung Siedlungswasserwirtschaft"),
+    ("LR-SI", "Amt der Landesreg., Abt. Siedlungswasserwirtschaft"),
     ("BH", "Bezirkshauptmannschaft, Wasserrechtsbehörde"),
     ("MAG", "Magistrat, Wasserrechtsbehörde"),
     ("GEM", "Gemeinde (Wasserversorgung)"),
@@ -828,8 +829,11 @@ def check_codes():
         assert 1 <= len(code) <= 5
     for code, text in LABOR:
         assert len(code) == 3 and len(text.encode("iso-8859-1")) <= 50
-    for code, _ in EMPFAENGER:
-        assert len(code) <= 50
+    # Every text that the header stores and the export writes keeps within its exchange field.
+    for code, text in EMPFAENGER:
+        assert len(code) <= 50 and len(text.encode("iso-8859-1")) <= 50, text
+    for code, text in UE_ANLASS:
+        assert len(code) <= 5, code
     for code, _ in PROBENGEWINNUNG + SMALL_PROBENGEWINNUNG:
         assert len(code) == 1
     for code, _ in PROBENVORBEHANDLUNG + SMALL_PROBENVORBEHANDLUNG:

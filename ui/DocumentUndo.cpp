@@ -99,10 +99,9 @@ void CDocumentUndo::OnCleared()
 void CDocumentUndo::checkpoint()
 {
     if (m_bFresh) {
-        // Building the new data set is no step.
+        // Building the new data set is no step (the stack was emptied when it was cleared).
         m_bFresh = false;
         m_Journal.discard();
-        m_pStack->clear();
         return;
     }
     if (!m_Journal.hasChanges())
@@ -171,6 +170,11 @@ void CDocumentUndo::setSaved()
 {
     checkpoint();
     m_pStack->setClean();
+}
+
+void CDocumentUndo::setUnsaved()
+{
+    m_pStack->resetClean();
 }
 
 bool CDocumentUndo::isSaved() const

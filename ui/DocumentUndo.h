@@ -14,7 +14,9 @@
 // at most kUndoLimit steps.
 //
 // Clearing or reloading the document (New, Open, Import) starts afresh: the stack is emptied
-// and what is recorded until the next checkpoint belongs to the new data set, not to a step.
+// (and counts as saved until told otherwise) and what is recorded until the next checkpoint
+// belongs to the new data set, not to a step. The saved state is the stack's clean state, so
+// undoing back to it makes the data set unmodified again (savedChanged).
 // A step that changes nothing but "silent" attributes (the date stamp of the header transfer)
 // joins the step before it, so that Ctrl+Z never seems to do nothing.
 //
@@ -63,6 +65,8 @@ public:
     void reset();
     // The data set as it is now was saved (the clean state of the stack).
     void setSaved();
+    // The data set is kept in no file (imported, recovered): no state of it counts as saved.
+    void setUnsaved();
     bool isSaved() const;
 
     // Approximate memory the steps take, in bytes.

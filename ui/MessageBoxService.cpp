@@ -53,6 +53,12 @@ MsgAnswer CMessageBoxService::showWithDefault(const QString &text, MsgButtons bu
         no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
         box.setEscapeButton(no);
         break;
+    case MsgButtons::YesNoCancel:
+        yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+        cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        box.setEscapeButton(cancel);
+        break;
     }
     // The buttons answer to their first letter as well: J(a), N(ein), A(bbrechen).
     if (yes)
@@ -87,6 +93,8 @@ MsgAnswer CMessageBoxService::showWithDefault(const QString &text, MsgButtons bu
         return MsgAnswer::Cancel;
     if (buttons == MsgButtons::YesNo)
         return MsgAnswer::No;
+    if (buttons == MsgButtons::YesNoCancel)
+        return MsgAnswer::Cancel; // closed without an answer: nothing happens
     if (buttons == MsgButtons::OkCancel && clicked != ok)
         return MsgAnswer::Cancel;
     return MsgAnswer::Ok;

@@ -19,7 +19,7 @@ public:
     }
     static MsgAnswer firstAnswer(MsgButtons buttons)
     {
-        return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes : MsgAnswer::Ok;
     }
 };
 

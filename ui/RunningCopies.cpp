@@ -150,10 +150,42 @@ QWidget *CRunningCopies::LocalWindow(const QString &title)
         return nullptr;
     const QWidgetList widgets = QApplication::topLevelWidgets();
     for (QWidget *w : widgets) {
-        if (w->isWindow() && w->isVisible() && w->windowTitle() == title)
+        if (w->isWindow() && w->isVisible() && TitleOf(w) == title)
             return w;
     }
     return nullptr;
+}
+
+QString CRunningCopies::TitleOf(const QWidget *w)
+{
+    // As Qt shows the title of an unmodified window: in every run of place holders of odd
+    // length the last one goes; then each pair stands for one "[*]" of the text.
+    const QString placeHolder = QStringLiteral("[*]");
+    QString cap = w ? w->windowTitle() : QString();
+    int index = cap.indexOf(placeHolder);
+    while (index != -1) {
+        index += placeHolder.size();
+        int count = 1;
+        while (cap.indexOf(placeHolder, index) == index) {
+            ++count;
+            index += placeHolder.size();
+        }
+        if (count % 2) {
+            const int last = cap.lastIndexOf(placeHolder, index - 1);
+            cap.remove(last, placeHolder.size());
+            index -= placeHolder.size();
+        }
+        index = cap.indexOf(placeHolder, index);
+    }
+    cap.replace(QStringLiteral("[*][*]"), placeHolder);
+    return cap;
+}
+
+QString CRunningCopies::TitleWithModifiedMark(const QString &title)
+{
+    QString escaped = title;
+    escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return escaped + QStringLiteral("[*]");
 }
 
 bool CRunningCopies::BringLocalWindowToFront(const QString &title)

@@ -62,6 +62,14 @@ public:
     static bool BringLocalWindowToFront(const QString &title);
     static QWidget *LocalWindow(const QString &title);
 
+    // The title a window is found by: its window title as an unmodified window shows it, that
+    // is without the place holder "[*]" where a modified window shows "*" ("[*][*]" stands for
+    // a "[*]" of the text itself).
+    static QString TitleOf(const QWidget *w);
+    // A window title for `title` with the place holder of the modified mark at its end; a
+    // "[*]" in `title` (a path may hold one) is kept as text.
+    static QString TitleWithModifiedMark(const QString &title);
+
 private slots:
     void onNewConnection();
 

@@ -1,7 +1,7 @@
 #include "document/xml/Xml.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include "document/FileWriter.h"
 #include <QStringConverter>
 #include <QRegularExpression>
 
@@ -183,6 +183,9 @@ QString Node::nodeName() const
         return {};
     if (m_p->type == XML_TEXT_NODE)
         return QStringLiteral("#text");
+    // The qualified name, as the DOM gives it: <x:Datenaustausch> is not "Datenaustausch".
+    if ((m_p->type == XML_ELEMENT_NODE || m_p->type == XML_ATTRIBUTE_NODE) && m_p->ns && m_p->ns->prefix)
+        return fromXml(m_p->ns->prefix) + QLatin1Char(':') + fromXml(m_p->name);
     return fromXml(m_p->name);
 }
 
@@ -716,7 +719,7 @@ Element Element::firstChildElement(const QString &name) const
         return {};
     const QByteArray n = name.toUtf8();
     for (xmlNodePtr c = m_p->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, X(n)))
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, X(n)) && !(c->ns && c->ns->prefix))
             return Element(c);
     return {};
 }
@@ -920,11 +923,40 @@ void Document::save(const QString &path) const
     if (!m_pDoc)
         throw Error(QStringLiteral("Das Dokument ist leer."));
     const QByteArray bytes = toBytes();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw Error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, f.errorString()));
+    // A file that would not parse back would lose the whole data set at the next opening:
+    // refuse it before anything is written.
+    {
+        DenyExternalLoads deny;
+        ErrorCollector errors;
+        xmlDocPtr check = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, kParseOptions);
+        if (!check) {
+            QString why = errors.text().trimmed();
+            if (why.isEmpty())
+                why = QStringLiteral("Das Dokument ist nicht wohlgeformt.");
+            throw Error(QStringLiteral("Die Datei \"%1\" wird nicht geschrieben: das Dokument enth\u00E4lt "
+                                       "Zeichen, die XML nicht darstellen kann, und lie\u00DFe sich nicht "
+                                       "wieder \u00F6ffnen (%2).")
+                            .arg(path, why));
+        }
+        xmlFreeDoc(check);
+    }
+    const FileWriter::Result written = FileWriter::WriteWholeFile(path, bytes);
+    if (!written.ok())
+        throw Error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, written.sReason));
+}
+
+bool Document::declaresEntities() const
+{
+    if (!m_pDoc)
+        return false;
+    for (const xmlDtd *dtd : {m_pDoc->intSubset, m_pDoc->extSubset}) {
+        if (!dtd)
+            continue;
+        if ((dtd->entities && xmlHashSize(static_cast<xmlHashTablePtr>(dtd->entities)) > 0)
+            || (dtd->pentities && xmlHashSize(static_cast<xmlHashTablePtr>(dtd->pentities)) > 0))
+            return true;
+    }
+    return false;
 }
 
 Element Document::documentElement() const

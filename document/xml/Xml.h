@@ -141,13 +141,19 @@ public:
     // the document is then empty.
     bool load(const QString &path);
     QString parseError() const { return m_sParseError; }
+    // Whether the document type declaration declares entities (general or parameter ones).
+    // Their references are expanded at every read of a value and in every transform; files of
+    // ours never carry them.
+    bool declaresEntities() const;
 
     // Empties the document.
     void clear();
     bool isEmpty() const;
 
     // Writes the whole tree, declaration included, in the declared encoding (ISO-8859-1 when
-    // the document declares it). The file is replaced atomically. Throws on failure.
+    // the document declares it). The file is replaced atomically once every byte has reached
+    // the disk. Throws on failure, with the system's reason, and before writing anything when
+    // the written bytes would not parse back (a character XML 1.0 cannot hold).
     void save(const QString &path) const;
     // The bytes save() would write.
     QByteArray toBytes() const;

@@ -3,9 +3,11 @@
 // leaves the old values in place when it fails.
 
 #include "document/Documents.h"
+#include "document/ExchangeDocument.h"
 #include "document/xml/Xml.h"
 #include "exchange/ClipboardImport.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ClipboardImport;
@@ -61,6 +63,8 @@ private slots:
     void convertCell();
     void importRows_data();
     void importRows();
+    void pastedControlCharactersSaveAndReopen_data();
+    void pastedControlCharactersSaveAndReopen();
     void failedSwapKeepsOldValues();
     void importWithoutSamplingFails();
     void findSampling_data();
@@ -241,6 +245,45 @@ void TestClipboardImport::importRows()
     QCOMPARE(g_nNextElementID, firstId + unsigned(ws.size()));
     // The other sampling is untouched.
     QVERIFY(ClipboardImport::FindSampling(doc, 6).childElements().isEmpty());
+}
+
+// Characters that XML 1.0 cannot hold arrive as blanks: the data set is saved and opens again.
+void TestClipboardImport::pastedControlCharactersSaveAndReopen_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("U+0001") << QStringLiteral("ab\u0001c") << QStringLiteral("ab c");
+    QTest::newRow("U+001F and U+0008") << QStringLiteral("\u001Fx\u0008") << QStringLiteral(" x ");
+    QTest::newRow("U+FFFE, U+FFFF") << QStringLiteral("a\uFFFEb\uFFFF") << QStringLiteral("a b ");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("z") << QStringLiteral(" z");
+    QTest::newRow("kept: umlaut, euro, U+10000")
+        << QStringLiteral("\u00E4\u20AC") + QString::fromUcs4(U"\U00010000", 1)
+        << QStringLiteral("\u00E4\u20AC") + QString::fromUcs4(U"\U00010000", 1);
+}
+
+void TestClipboardImport::pastedControlCharactersSaveAndReopen()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, stored);
+    xml::Document doc;
+    ExchangeDocument::NewDataSet(doc);
+    xml::Element p = doc.createElement(QStringLiteral("P"));
+    doc.documentElement().appendChild(p);
+    p.setAttribute(QStringLiteral("ID"), QStringLiteral("77"));
+    const Table table = SplitText(QStringLiteral("0001\t\t") + cell);
+    QCOMPARE(table.rows.size(), 1);
+    QVERIFY(ImportRows(p, table.rows, AttributeColumns(DefaultAssignments(table.nColumns)),
+                       Separators::DecimalComma).ok());
+    const QString messwert = p.firstChildElement(QStringLiteral("W")).getAttribute(QStringLiteral("Messwert"));
+    QCOMPARE(messwert, stored);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("eingefuegt.qd"));
+    ExchangeDocument::WriteFile(doc, path);
+    xml::Document again;
+    const Outcome o = ExchangeDocument::OpenDataSet(again, path);
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    QCOMPARE(again.selectSingleNode(QStringLiteral("*/P/W")).getAttribute(QStringLiteral("Messwert")), stored);
 }
 
 void TestClipboardImport::failedSwapKeepsOldValues()

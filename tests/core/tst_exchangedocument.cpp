@@ -3,9 +3,14 @@
 #include "TestSupport.h"
 #include "document/Documents.h"
 #include "document/ExchangeDocument.h"
+#include "document/ReferenceData.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 
 using namespace ExchangeDocument;
 
@@ -27,6 +32,12 @@ private slots:
     void assessmentBetweenSamplings();
     void latin1FileReadsAndWritesBack();
     void writeFailureLeavesOldFile();
+    void readFailureNamesTheSystemsReason_data();
+    void readFailureNamesTheSystemsReason();
+    void entityDeclarationsRefused_data();
+    void entityDeclarationsRefused();
+    void saveRefusesWhatWouldNotParseBack_data();
+    void saveRefusesWhatWouldNotParseBack();
     void hostileFilesAreHarmless_data();
     void hostileFilesAreHarmless();
 };
@@ -75,6 +86,8 @@ void TestExchangeDocument::versionNumber_data()
     QTest::newRow("point only") << "." << 0.0;
     QTest::newRow("exponent") << "1e1" << 10.0;
     QTest::newRow("dangling exponent") << "2e" << 2.0;
+    QTest::newRow("overflow") << "1e400" << HUGE_VAL;
+    QTest::newRow("decimal comma ends the number") << "2,5" << 2.0;
 }
 
 void TestExchangeDocument::versionNumber()
@@ -93,6 +106,7 @@ void TestExchangeDocument::versionRule_data()
     QTest::newRow("none") << "" << true;
     QTest::newRow("2.1") << "AppVersion='2.1'" << false;
     QTest::newRow("10") << "AppVersion='10'" << false;
+    QTest::newRow("1e400 overflows: newer than any") << "AppVersion='1e400'" << false;
 }
 
 void TestExchangeDocument::versionRule()
@@ -124,6 +138,8 @@ void TestExchangeDocument::refusedFiles_data()
     QTest::newRow("not xml") << QByteArray("/DATENAUSTAUSCH/V2.0/ASCII/<>/") << 224;
     QTest::newRow("truncated") << QByteArray("<Datenaustausch><Kopf") << 224;
     QTest::newRow("wrong root") << QByteArray("<InitDaten><Kopf/><P/></InitDaten>") << 202;
+    QTest::newRow("namespace prefix on the root")
+        << QByteArray("<x:Datenaustausch xmlns:x='urn:fremd'><x:Kopf/></x:Datenaustausch>") << 202;
 }
 
 void TestExchangeDocument::refusedFiles()
@@ -273,6 +289,114 @@ void TestExchangeDocument::writeFailureLeavesOldFile()
     else
         QVERIFY(readAll(path).contains("Datenaustausch")); // root ignores permissions; then the write succeeded whole
     QVERIFY_THROWS_EXCEPTION(xml::Error, WriteFile(doc, dir.filePath("fehlt/x.qd")));
+}
+
+// Data set and key data share the reading step: a file that cannot be read gives 224 with the
+// reason of the call that failed.
+void TestExchangeDocument::readFailureNamesTheSystemsReason_data()
+{
+    QTest::addColumn<bool>("keyData");
+    QTest::addColumn<QString>("relative"); // below the temporary folder, which holds the file "datei"
+    QTest::addColumn<int>("err");
+    for (const bool keyData : {false, true}) {
+        const char *reader = keyData ? "key data" : "data set";
+        QTest::addRow("%s: missing", reader) << keyData << "fehlt.qd" << int(ENOENT);
+        QTest::addRow("%s: below a file", reader) << keyData << "datei/x.qd" << int(ENOTDIR);
+        QTest::addRow("%s: a folder", reader) << keyData << "ordner" << int(EISDIR);
+    }
+}
+
+void TestExchangeDocument::readFailureNamesTheSystemsReason()
+{
+    QFETCH(bool, keyData);
+    QFETCH(QString, relative);
+    QFETCH(int, err);
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.filePath("datei"), "<Datenaustausch/>"));
+    QVERIFY(QDir(dir.path()).mkdir("ordner"));
+    const QString path = dir.filePath(relative);
+    Outcome o;
+    if (keyData) {
+        CReferenceData ref;
+        o = ref.LoadReferenceData(path);
+    } else {
+        xml::Document doc;
+        o = OpenDataSet(doc, path);
+    }
+    QCOMPARE(o.nMessage, 224);
+    QCOMPARE(o.args, QStringList{QDir::toNativeSeparators(path)});
+    QCOMPARE(o.sSuffix, QStringLiteral("\n\n") + QString::fromLocal8Bit(std::strerror(err)));
+}
+
+// A document type declaration that declares entities is refused, for data sets and key data,
+// before a value is read: a small file whose entity is expanded at every read.
+void TestExchangeDocument::entityDeclarationsRefused_data()
+{
+    QTest::addColumn<bool>("keyData");
+    QTest::addColumn<QByteArray>("content");
+    // 13 KB: one entity of 10,000 characters, referenced 1,000 times in a value (10 MB at every
+    // read of that value, and again in every transform).
+    QByteArray wide = "<?xml version='1.0' encoding='iso-8859-1'?>\n<!DOCTYPE Datenaustausch [\n<!ENTITY e '"
+                    + QByteArray(10000, 'x') + "'>\n]>\n<Datenaustausch><Kopf Bezeichnung='";
+    for (int i = 0; i < 1000; ++i)
+        wide += "&e;";
+    wide += "'/></Datenaustausch>\n";
+    const QByteArray parameterEntity =
+        "<!DOCTYPE Datenaustausch [<!ENTITY % p 'x'>]>\n<Datenaustausch><Kopf/></Datenaustausch>";
+    const QByteArray unused =
+        "<!DOCTYPE InitDaten [<!ENTITY n 'nie benutzt'>]>\n<InitDaten><Labor><Z Code='1' Text='a'/></Labor></InitDaten>";
+    for (const bool keyData : {false, true}) {
+        const char *reader = keyData ? "key data" : "data set";
+        QTest::addRow("%s: 13 KB entity file", reader) << keyData << wide;
+        QTest::addRow("%s: parameter entity", reader) << keyData << parameterEntity;
+        QTest::addRow("%s: declared, never used", reader) << keyData << unused;
+    }
+}
+
+void TestExchangeDocument::entityDeclarationsRefused()
+{
+    QFETCH(bool, keyData);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("entitaeten.xml");
+    QVERIFY(writeAll(path, content));
+    Outcome o;
+    if (keyData) {
+        CReferenceData ref;
+        o = ref.LoadReferenceData(path);
+        QVERIFY(ref.root().isNull());
+    } else {
+        xml::Document doc;
+        o = OpenDataSet(doc, path);
+        QCOMPARE(doc.selectSingleNode("*/Kopf").getAttribute("Bezeichnung"), QString()); // the new empty data set
+    }
+    QCOMPARE(o.nMessage, 224);
+    QCOMPARE(o.args, QStringList{QDir::toNativeSeparators(path)});
+    QVERIFY2(o.sSuffix.startsWith("\n\n") && o.sSuffix.contains(QStringLiteral("Entit\u00E4ten")), qPrintable(o.sSuffix));
+}
+
+// A document holding a character that XML 1.0 cannot hold is not written: the old file stays.
+void TestExchangeDocument::saveRefusesWhatWouldNotParseBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("U+0001") << QStringLiteral("a\u0001b");
+    QTest::newRow("U+001B") << QStringLiteral("\u001B[0m");
+    QTest::newRow("U+FFFF") << QStringLiteral("x\uFFFF");
+}
+
+void TestExchangeDocument::saveRefusesWhatWouldNotParseBack()
+{
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("alt.qd");
+    QVERIFY(writeAll(path, "ALT"));
+    xml::Document doc;
+    NewDataSet(doc);
+    doc.selectSingleNode("*/Kopf").setAttribute("Betreff", value);
+    QVERIFY_THROWS_EXCEPTION(xml::Error, WriteFile(doc, path));
+    QCOMPARE(readAll(path), QByteArray("ALT"));
+    QVERIFY_THROWS_EXCEPTION(xml::Error, WriteFile(doc, dir.filePath("neu.qd")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"alt.qd"});
 }
 
 void TestExchangeDocument::hostileFilesAreHarmless_data()

@@ -188,6 +188,10 @@ private slots:
     void fifteenthHeaderLine_data();
     void fifteenthHeaderLine();
     void labornameJoinedAndDropped();
+    void leadingBlanksOnLaborLines_data();
+    void leadingBlanksOnLaborLines();
+    void emptyElementsHoldNoLineBreak();
+    void windows1252BytesArrive();
 
     // The full fixture.
     void fullFixtureBuiltText();
@@ -555,6 +559,78 @@ void TestExchangeReader::labornameJoinedAndDropped()
     lines[kFirstHeaderLine + 8] = QStringLiteral("Laborname:");
     QVERIFY(ExchangeImport::ImportExchangeText(m_Doc, joined(lines)).ok());
     QCOMPARE(kopfOf(m_Doc).getAttribute(QStringLiteral("Labor")), QString());
+}
+
+// Blanks before a label are accepted on every header line, "Labor - ID:" and "Laborname:"
+// included; the laboratory name still joins the code and is dropped.
+void TestExchangeReader::leadingBlanksOnLaborLines_data()
+{
+    QTest::addColumn<QString>("laborLine");
+    QTest::addColumn<QString>("labornameLine");
+    QTest::newRow("before Labor - ID") << QStringLiteral("   Labor - ID:101") << QStringLiteral("Laborname:Landeslabor");
+    QTest::newRow("before Laborname") << QStringLiteral("Labor - ID:101") << QStringLiteral("  Laborname:Landeslabor");
+    QTest::newRow("before both") << QStringLiteral(" Labor - ID:101") << QStringLiteral(" Laborname:Landeslabor");
+}
+
+void TestExchangeReader::leadingBlanksOnLaborLines()
+{
+    QFETCH(QString, laborLine);
+    QFETCH(QString, labornameLine);
+    QStringList lines = baseLines();
+    lines[kFirstHeaderLine + 7] = laborLine;
+    lines[kFirstHeaderLine + 8] = labornameLine;
+    // The same blanks before another header line were accepted before as now.
+    lines[kFirstHeaderLine + 10] = QStringLiteral("   Betreff:Test");
+    const Outcome o = ExchangeImport::ImportExchangeText(m_Doc, joined(lines));
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    QCOMPARE(kopfOf(m_Doc).getAttribute(QStringLiteral("Labor")), QStringLiteral("101"));
+    QCOMPARE(kopfOf(m_Doc).getAttribute(QStringLiteral("Betreff")), QStringLiteral("Test"));
+    QCOMPARE(kopfOf(m_Doc).getAttribute(QStringLiteral("Empfaenger")), QStringLiteral("Amt"));
+    QVERIFY(!kopfOf(m_Doc).hasAttribute(QStringLiteral("Laborname")));
+}
+
+// A sampling without values and an assessment without lines are empty elements: no line break
+// stands inside them, in the built text or in the imported document.
+void TestExchangeReader::emptyElementsHoldNoLineBreak()
+{
+    QStringList lines = baseLines();
+    lines.removeAt(kFirstDataLine + 2); // B line
+    lines.removeAt(kFirstDataLine + 1); // W line: the P stands alone at the end of the block
+    lines.removeAt(kFirstDataLine + 2); // "Alles gut."
+    QString xmlText;
+    const Outcome read = ExchangeReader::Read(joined(lines), xmlText);
+    QVERIFY2(read.ok(), qPrintable(read.text()));
+    QVERIFY(xmlText.contains(QStringLiteral("<Beurteilung/>")));
+    QVERIFY(!xmlText.contains(QStringLiteral("</P>")));
+    QVERIFY(ExchangeImport::ImportExchangeText(m_Doc, joined(lines)).ok());
+    const xml::Element root = m_Doc.documentElement();
+    QCOMPARE(root.firstChildElement(QStringLiteral("P")).childNodes().length(), 0);
+    QCOMPARE(root.firstChildElement(QStringLiteral("Beurteilung")).childNodes().length(), 0);
+    QVERIFY(!m_Doc.xml().contains(QStringLiteral("<Beurteilung>")));
+}
+
+// The bytes are read as Windows-1252: 0x80-0x9F give the typographic characters, the five
+// unassigned bytes the control of the same number.
+void TestExchangeReader::windows1252BytesArrive()
+{
+    QStringList lines = baseLines();
+    lines[kFirstDataLine + 4] = QStringLiteral("@");
+    QByteArray bytes = joined(lines).toLatin1();
+    QByteArray high;
+    for (int b = 0x80; b <= 0x9F; ++b)
+        high += char(b);
+    bytes.replace("@", high);
+    QVERIFY(ExchangeImport::ImportExchangeBytes(m_Doc, bytes).ok());
+    const QString text = m_Doc.documentElement().firstChildElement(QStringLiteral("Beurteilung"))
+                             .firstChildElement(QStringLiteral("Z")).getAttribute(QStringLiteral("Text"));
+    QCOMPARE(text.size(), 32);
+    QCOMPARE(text.at(0), QChar(0x20AC));   // €
+    QCOMPARE(text.at(0x84 - 0x80), QChar(0x201E)); // „
+    QCOMPARE(text.at(0x93 - 0x80), QChar(0x201C)); // “
+    QCOMPARE(text.at(0x92 - 0x80), QChar(0x2019)); // ’
+    QCOMPARE(text.at(0x96 - 0x80), QChar(0x2013)); // –
+    QCOMPARE(text.at(0x81 - 0x80), QChar(0x81));
+    QCOMPARE(text.at(0x9F - 0x80), QChar(0x0178)); // Ÿ
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "document/ExchangeDocument.h"
 #include "document/ReferenceData.h"
+#include "exchange/CodePage.h"
 #include "exchange/ExchangeImport.h"
 #include "exchange/Export.h"
 
@@ -28,6 +29,9 @@ private slots:
     void fileTypeForObjectKind();
     void roundTrip_data();
     void roundTrip();
+    void everyWindows1252CharacterRoundTrips();
+    void unmappableCharacterRefused_data();
+    void unmappableCharacterRefused();
 
 private:
     CReferenceData m_Ref;
@@ -98,8 +102,10 @@ void TestExport::writtenText_data()
                                         << "\nLabor - ID:777\nLaborname:\n" << "";
     QTest::newRow("laboratory code with quotes") << kopf << "Labor" << "1'\"" << false
                                                  << "\nLabor - ID:1'\"\nLaborname:\n" << "";
-    QTest::newRow("character outside Latin-1") << kopf << "Bezeichnung" << "5 \u20AC" << false
-                                               << "\nBezeichnung:5 ?\n" << "";
+    QTest::newRow("Windows-1252 character outside Latin-1") << kopf << "Bezeichnung" << "5 \u20AC" << false
+                                               << "\nBezeichnung:5 \u0080\n" << "";
+    QTest::newRow("character outside Windows-1252") << kopf << "Bezeichnung" << "5 \u2192" << false
+                                                    << "\nBezeichnung:5 ?\n" << "";
     QTest::newRow("time minutes first") << "*/P[1]" << "Probenahme_Uhrzeit" << "23:59" << false
                                         << "\t12.03.2024\t59:23\tS\t" << "";
     QTest::newRow("sample id given") << "*/P[1]" << "Proben_ID_des_Labors" << "A-1" << false
@@ -378,6 +384,128 @@ void TestExport::roundTrip()
 
     // The source data set keeps its spelling.
     QCOMPARE(kopf.getAttribute("Art_des_ueberwachten_Objekts"), kind);
+}
+
+// Every character of the bytes 0x80-0xFF is written as its Windows-1252 byte, read back as the
+// same character, and written again as the same byte.
+void TestExport::everyWindows1252CharacterRoundTrips()
+{
+    QByteArray high;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        high += char(b);
+    const QString characters = CodePage::FromWindows1252(high);
+    QCOMPARE(characters.at(0), QChar(0x20AC));
+
+    xml::Document original;
+    loadFixture(original, "export_roundtrip.qd");
+    xml::Element root = original.documentElement();
+    xml::Element old = root.firstChildElement("Beurteilung");
+    if (!old.isNull())
+        root.removeChild(old);
+    xml::Element beurteilung = original.createElement("Beurteilung");
+    root.appendChild(beurteilung);
+    for (int n = 0; n < 4; ++n) {
+        xml::Element z = original.createElement("Z");
+        beurteilung.appendChild(z);
+        z.setAttribute("Text", characters.mid(32 * n, 32));
+    }
+    original.selectSingleNode("*/Kopf").setAttribute("Betreff", characters.mid(0, 32)); // € „ “ ’ – …
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("cp1252.mng");
+    Outcome o = Export::WriteExportFile(original, path, m_Ref.root());
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    const QByteArray written = readAll(path);
+    for (int n = 0; n < 4; ++n)
+        QVERIFY(written.contains(high.mid(32 * n, 32) + "\r"));
+    QVERIFY(written.contains("\nBetreff:" + high.left(32) + "\n"));
+    QVERIFY(!written.contains('?'));
+
+    xml::Document back;
+    o = ExchangeImport::ImportExchangeFile(back, path);
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    const QList<xml::Element> lines = back.selectNodes("*/Beurteilung/Z").elements();
+    QCOMPARE(lines.size(), 4);
+    for (int n = 0; n < 4; ++n)
+        QCOMPARE(lines.at(n).getAttribute("Text"), characters.mid(32 * n, 32));
+    QCOMPARE(back.selectSingleNode("*/Kopf").getAttribute("Betreff"), characters.left(32));
+
+    // Saved as a data set (ISO-8859-1 with character references) and exported again: the same bytes.
+    const QString saved = dir.filePath("cp1252.qd");
+    ExchangeDocument::WriteFile(back, saved);
+    xml::Document reopened;
+    o = ExchangeDocument::OpenDataSet(reopened, saved);
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    const QString again = dir.filePath("wieder.mng");
+    o = Export::WriteExportFile(reopened, again, m_Ref.root());
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    QCOMPARE(readAll(again), written);
+}
+
+// A character that Windows-1252 cannot hold is named with its place; the export refuses to write
+// unless "?" in its place is accepted.
+void TestExport::unmappableCharacterRefused_data()
+{
+    QTest::addColumn<QString>("xpath");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<uint>("character");
+    QTest::newRow("header") << "*/Kopf" << "Betreff" << QStringLiteral("Pr\u00FCfung \u4E2D") << "Kopf, Feld Betreff" << 0x4E2Du;
+    QTest::newRow("sampling") << "*/P[1]" << "Bemerkung" << QStringLiteral("Zeichen \u2192 Pfeil") << "Probenahme 1, Spalte Bemerkung" << 0x2192u;
+    QTest::newRow("value") << "*/P[1]/W[1]" << "Messwert" << QStringLiteral("1\u2009000") << "Probenahme 1, Messwert 1, Spalte Messwert" << 0x2009u;
+    QTest::newRow("outside the BMP") << "*/P[1]" << "Name_der_Mess_und_Probenahmestelle"
+        << QStringLiteral("Q ") + QString::fromUcs4(U"\U0001F4A7", 1) << "Probenahme 1, Spalte Name der Mess-/Probenahmestelle" << 0x1F4A7u;
+}
+
+void TestExport::unmappableCharacterRefused()
+{
+    QFETCH(QString, xpath);
+    QFETCH(QString, attribute);
+    QFETCH(QString, value);
+    QFETCH(QString, place);
+    QFETCH(uint, character);
+
+    xml::Document doc;
+    loadFixture(doc, "export_roundtrip.qd");
+    xml::Element e = doc.selectSingleNode(xpath);
+    QVERIFY(!e.isNull());
+    e.setAttribute(attribute, value);
+    // A second place after it, in the assessment.
+    xml::Element z = doc.createElement("Z");
+    xml::Element beurteilung = doc.selectSingleNode("*/Beurteilung");
+    if (beurteilung.isNull()) {
+        beurteilung = doc.createElement("Beurteilung");
+        doc.documentElement().appendChild(beurteilung);
+    }
+    beurteilung.appendChild(z);
+    z.setAttribute("Text", QStringLiteral("\u2264 50"));
+
+    const QList<Export::UnmappableCharacter> found = Export::FindUnmappableCharacters(doc, m_Ref.root());
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found.at(0).sPlace, place);
+    QCOMPARE(uint(found.at(0).character), character);
+    QVERIFY(found.at(1).sPlace.startsWith("Beurteilung, Zeile "));
+    QCOMPARE(uint(found.at(1).character), 0x2264u);
+    const QString question = Export::UnmappableQuestion(doc, m_Ref.root());
+    QVERIFY(question.contains(place));
+    QVERIFY(question.contains(QStringLiteral("U+%1").arg(character, 4, 16, QLatin1Char('0')).toUpper()));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("a.mng");
+    Outcome o = Export::WriteExportFile(doc, path, m_Ref.root());
+    QVERIFY(!o.ok());
+    QVERIFY(o.text().contains(place));
+    QVERIFY(!QFileInfo::exists(path));
+
+    o = Export::WriteExportFile(doc, path, m_Ref.root(), Export::Unmappable::WriteQuestionMark);
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    QString expected = value;
+    expected.replace(QString::fromUcs4(reinterpret_cast<const char32_t *>(&character), 1), QStringLiteral("?"));
+    QVERIFY(latin1(readAll(path)).contains(expected));
+    QCOMPARE(e.getAttribute(attribute), value); // the data set keeps the character
 }
 
 QTEST_GUILESS_MAIN(TestExport)

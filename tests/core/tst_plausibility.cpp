@@ -459,7 +459,7 @@ void TestPlausibility::checkSamplings()
     loadBase(doc);
     QVERIFY(applyEdits(doc, edits));
     int asked = 0;
-    const CheckResult r = CheckSamplings(doc, kMonitoringDate, m_Ref, [&](const QString &) {
+    const CheckResult r = CheckSamplings(doc, kMonitoringDate, m_Ref, [&](const QString &, const CheckPlace &) {
         ++asked;
         return false;
     });
@@ -557,7 +557,7 @@ void TestPlausibility::unknownParameter()
     QStringList questions;
     AcceptUnknownParameter ask;
     if (answer >= 0)
-        ask = [&](const QString &parameter) {
+        ask = [&](const QString &parameter, const CheckPlace &) {
             questions << parameter;
             return answer == 1;
         };
@@ -695,7 +695,7 @@ void TestPlausibility::missingReferenceLists()
     xml::Document doc;
     loadBase(doc);
     QVERIFY(applyEdits(doc, edits));
-    const CheckResult r = CheckSamplings(doc, kMonitoringDate, ref, [](const QString &) { return false; });
+    const CheckResult r = CheckSamplings(doc, kMonitoringDate, ref, [](const QString &, const CheckPlace &) { return false; });
     QCOMPARE(r.passed(), place.kind == CheckPlace::Kind::None);
     QCOMPARE(r.outcome.nMessage, message);
     QCOMPARE(r.outcome.args, args);

@@ -9,6 +9,9 @@
 #include "exchange/Export.h"
 #include "report/ReportTransform.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -176,6 +179,8 @@ private slots:
     void importFailures_data();
     void importFailures();
     void exportWritesTheExchangeText();
+    void exportUnmappableCharacters_data();
+    void exportUnmappableCharacters();
     void exportFailures_data();
     void exportFailures();
     void reportHtml_data();
@@ -185,6 +190,12 @@ private slots:
     void reportPdf();
     void reportFailures_data();
     void reportFailures();
+    void checkAll_data();
+    void checkAll();
+    void checkAllSeveralFiles();
+    void checkAllJson();
+    void checkExchangeFile_data();
+    void checkExchangeFile();
 
 private:
     CReferenceData m_Ref;
@@ -204,6 +215,8 @@ void TestQdtool::usage_data()
     QTest::newRow("no arguments") << QStringList{};
     QTest::newRow("unknown command") << QStringList{"pruefen", "{data}/plausibility.qd"};
     QTest::newRow("check without file") << QStringList{"--keydata", "{kd}", "check"};
+    QTest::newRow("--accept-question-marks for import")
+        << QStringList{"--accept-question-marks", "import", "{data}/exchange_full.mng", "{tmp}/a.qd"};
     QTest::newRow("import with one file") << QStringList{"import", "{data}/exchange_full.mng"};
     QTest::newRow("import with three files") << QStringList{"import", "a", "b", "c"};
     QTest::newRow("export with one file") << QStringList{"export", "{data}/plausibility.qd"};
@@ -228,6 +241,11 @@ void TestQdtool::usage_data()
     QTest::newRow("report: target is the data set") << QStringList{"report", "{tmp}/a.qd", "{tmp}/a.qd"};
     QTest::newRow("page breaks with check") << QStringList{"--page-breaks", "check", "{data}/report_small.qd"};
     QTest::newRow("form after check") << QStringList{"check", "--form", "2", "{data}/report_small.qd"};
+    QTest::newRow("all with export") << QStringList{"--all", "export", "{data}/plausibility.qd", "{tmp}/x.dpn"};
+    QTest::newRow("all after report")
+        << QStringList{"report", "--all", "{data}/report_small.qd", "{tmp}/x.html"};
+    QTest::newRow("check: unknown format") << QStringList{"check", "--all", "--format", "xml", "{data}/plausibility.qd"};
+    QTest::newRow("check: format without name") << QStringList{"check", "{data}/plausibility.qd", "--format"};
 }
 
 void TestQdtool::usage()
@@ -253,6 +271,7 @@ void TestQdtool::help()
         QVERIFY(text.contains(QStringLiteral("qdtool [--keydata DATEI] [--accept-unknown-parameters] export DATEI.qd AUSGABE")));
         QVERIFY(text.contains(QStringLiteral("qdtool [--keydata DATEI] report [--form 1|2] [--page-breaks] DATEI.qd AUSGABE")));
         QVERIFY(text.contains(QStringLiteral("Exit-Status")));
+        QVERIFY(text.contains(QStringLiteral("  --accept-question-marks        Nur export: Zeichen, die Windows-1252 nicht")));
     }
 }
 
@@ -510,6 +529,49 @@ void TestQdtool::exportWritesTheExchangeText()
     QCOMPARE(readAll(source), before); // the data set on disk stays as it was
 }
 
+// Characters that the exchange file cannot hold: one line per place and nothing written, or
+// with --accept-question-marks the same lines and "?" in their place.
+void TestQdtool::exportUnmappableCharacters_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("refused") << false;
+    QTest::newRow("accepted") << true;
+}
+
+void TestQdtool::exportUnmappableCharacters()
+{
+    QFETCH(bool, accept);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    xml::Document doc;
+    QVERIFY(doc.load(testDataPath("plausibility.qd")));
+    doc.selectSingleNode("*/Kopf").setAttribute("Betreff", QStringLiteral("Bericht \u4E2D"));
+    doc.selectSingleNode("*/P[1]").setAttribute("Bemerkung", QStringLiteral("a \u2192 b"));
+    doc.selectSingleNode("*/P[1]").setAttribute("Messprogramm", QStringLiteral("\u2192 not exported"));
+    const QString source = tmp.filePath("ein.qd");
+    doc.save(source);
+
+    const QString out = tmp.filePath("aus.mng");
+    QStringList args{"--keydata", smallKeyData()};
+    if (accept)
+        args << "--accept-question-marks";
+    args << "export" << source << out;
+    const Run r = runTool(args);
+    const QString suffix = accept ? QStringLiteral(" (als \"?\" geschrieben)") : QString();
+    QCOMPARE(r.out, (QStringList{
+        QStringLiteral("Kopf, Feld Betreff: Das Zeichen \u201E\u4E2D\u201C (U+4E2D) kann in der Austauschdatei "
+                       "(Windows-1252) nicht dargestellt werden.") + suffix,
+        QStringLiteral("Probenahme 1, Spalte Bemerkung: Das Zeichen \u201E\u2192\u201C (U+2192) kann in der "
+                       "Austauschdatei (Windows-1252) nicht dargestellt werden.") + suffix}));
+    QCOMPARE(r.nExit, accept ? 0 : 1);
+    QCOMPARE(QFileInfo::exists(out), accept);
+    if (accept) {
+        const QByteArray written = readAll(out);
+        QVERIFY(written.contains("\nBetreff:Bericht ?\n"));
+        QVERIFY(written.contains("\nB\ta ? b\r"));
+    }
+}
+
 void TestQdtool::exportFailures_data()
 {
     QTest::addColumn<QString>("source");
@@ -750,6 +812,253 @@ void TestQdtool::reportFailures()
     const QString want = expand({expected}, tmp.path()).at(0);
     QVERIFY2(r.out.at(0).startsWith(want), qPrintable(r.out.at(0)));
     QVERIFY(QDir(tmp.path()).isEmpty());
+}
+
+namespace {
+// A copy of plausibility.qd in `dir` under `name` with the edits "xpath attribute=value".
+QString EditedDataSet(const QTemporaryDir &dir, const QString &name, const QStringList &edits)
+{
+    xml::Document doc;
+    if (!doc.load(testDataPath("plausibility.qd")))
+        return QString();
+    for (const QString &edit : edits) {
+        const int blank = int(edit.indexOf(QLatin1Char(' ')));
+        const int equals = int(edit.indexOf(QLatin1Char('='), blank));
+        xml::Element e = doc.selectSingleNode(edit.left(blank));
+        if (e.isNull())
+            return QString();
+        e.setAttribute(edit.mid(blank + 1, equals - blank - 1), edit.mid(equals + 1));
+    }
+    const QString path = dir.filePath(name);
+    doc.save(path);
+    return path;
+}
+} // namespace
+
+// The full check of one data set: every fault on a line of its own, in the order of the
+// check's steps, then the summary line.
+void TestQdtool::checkAll_data()
+{
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QStringList>("options"); // {all} stands for --all after the command
+    QTest::addColumn<QStringList>("expected"); // {file} stands for the data set's path
+    QTest::addColumn<int>("exitCode");
+
+    const QStringList all{"check", "--all"};
+    const QString question = QStringLiteral(
+        "1206: Der Parameter <0815> ist unbekannt. M\u00F6chten dieser Parameter trotzdem akzeptieren?");
+    const QString value = QStringLiteral("1204: Der Messwert <1.5> ist ung\u00FCltig. (Probenahme 1, Messwert 1, Spalte Messwert)");
+    QTest::newRow("passes") << QStringList{} << all << QStringList{kPassed, "{file}: 0 Fehler"} << 0;
+    QTest::newRow("faults of header, value and sampling")
+        << QStringList{"*/Kopf Betreff=", "*/P[2] Probenahme_Datum=31.02.2004", "*/P[1]/W[1] Messwert=1.5"} << all
+        << QStringList{QStringLiteral("1004: Feld <Betreff> muss angegeben werden. (Feld Betreff *)"), value,
+                       QStringLiteral("1101: Das Datum der Probenahme <31.02.2004> ist ung\u00FCltig. (Probenahme 2, Spalte Datum *)"),
+                       "{file}: 3 Fehler"}
+        << 1;
+    QTest::newRow("option before the command")
+        << QStringList{"*/P[1] Medium=", "*/P[2] Medium=GW"} << QStringList{"--all", "check"}
+        << QStringList{QStringLiteral("1104: Das Medium der Probenahme muss angegeben werden. (Probenahme 1, Spalte Medium *)"),
+                       QStringLiteral("1108: Das Medium der Probenahme <GW> ist ung\u00FCltig. (Probenahme 2, Spalte Medium *)"),
+                       "{file}: 2 Fehler"}
+        << 1;
+    QTest::newRow("unknown parameter is a fault")
+        << QStringList{"*/P[2]/W[2] Parameter=0815", "*/P[1]/W[1] Messwert=1.5"} << all
+        << QStringList{value, question + QStringLiteral(" (Probenahme 2, Messwert 2, Spalte Parameter *)"),
+                       "{file}: 2 Fehler"}
+        << 1;
+    QTest::newRow("unknown parameter accepted, other fault")
+        << QStringList{"*/P[2]/W[2] Parameter=0815", "*/P[1]/W[1] Messwert=1.5"}
+        << QStringList{"--accept-unknown-parameters", "check", "--all"}
+        << QStringList{value, question + QStringLiteral(" (Probenahme 2, Messwert 2, Spalte Parameter *; akzeptiert)"),
+                       "{file}: 1 Fehler, 1 unbekannter Parameter akzeptiert"}
+        << 1;
+    QTest::newRow("unknown parameters accepted only")
+        << QStringList{"*/P[2]/W[2] Parameter=0815", "*/P[1]/W[1] Parameter=0815"}
+        << QStringList{"--accept-unknown-parameters", "check", "--all"}
+        << QStringList{question + QStringLiteral(" (Probenahme 1, Messwert 1, Spalte Parameter *; akzeptiert)"),
+                       question + QStringLiteral(" (Probenahme 2, Messwert 2, Spalte Parameter *; akzeptiert)"),
+                       kPassed, "{file}: 0 Fehler, 2 unbekannte Parameter akzeptiert"}
+        << 0;
+    QTest::newRow("text format as without the option")
+        << QStringList{"*/Kopf Betreff="} << QStringList{"check", "--format=text"}
+        << QStringList{QStringLiteral("1004: Feld <Betreff> muss angegeben werden. (Feld Betreff *)")} << 1;
+}
+
+void TestQdtool::checkAll()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, expected);
+    QFETCH(int, exitCode);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = EditedDataSet(tmp, QStringLiteral("fall.qd"), edits);
+    QVERIFY(!path.isEmpty());
+    const QByteArray before = readAll(path);
+
+    const Run r = runTool(QStringList{"--keydata", smallKeyData()} + options + QStringList{path});
+    expected.replaceInStrings(QStringLiteral("{file}"), path);
+    QCOMPARE(r.out, expected);
+    QCOMPARE(r.nExit, exitCode);
+    QVERIFY(r.err.isEmpty());
+    QCOMPARE(readAll(path), before); // the check never writes the data set
+}
+
+void TestQdtool::checkAllSeveralFiles()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString good = EditedDataSet(tmp, QStringLiteral("gut.qd"), {});
+    const QString bad = EditedDataSet(tmp, QStringLiteral("fehler.qd"), {"*/P[1] Probengewinnung=Q", "*/P[2]/W[1] Messwert="});
+    const QString missing = tmp.filePath(QStringLiteral("fehlt.qd"));
+    const Run r = runTool({"--keydata", smallKeyData(), "check", "--all", good, bad, missing});
+    QCOMPARE(r.nExit, 2);
+    const QStringList expected{
+        good + ":", kPassed, good + ": 0 Fehler",
+        bad + ":",
+        QStringLiteral("1109: Die Probengewinnung <Q> ist ung\u00FCltig. (Probenahme 1, Spalte Probengewinnung *)"),
+        QStringLiteral("1202: Der Messwert muss angegeben werden. (Probenahme 2, Messwert 1, Spalte Messwert)"),
+        bad + ": 2 Fehler",
+        missing + ":"};
+    QCOMPARE(r.out.mid(0, expected.size()), expected);
+    QCOMPARE(r.out.size(), expected.size() + 2);
+    QVERIFY2(r.out.at(expected.size()).startsWith(QStringLiteral("224: Fehler beim Laden der Datei \"%1\".").arg(missing)),
+             qPrintable(r.out.at(expected.size())));
+    QCOMPARE(r.out.last(), missing + QStringLiteral(": nicht gepr\u00FCft"));
+}
+
+// The JSON output is one array of every line of every file, valid JSON, with the message
+// number, the text as the message box shows it and the place as data.
+void TestQdtool::checkAllJson()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString good = EditedDataSet(tmp, QStringLiteral("gut.qd"), {});
+    const QString bad = EditedDataSet(tmp, QStringLiteral("fehler.qd"),
+                                      {"*/Kopf Uebergeordnete_Objektkennzahl=0999012300001",
+                                       "*/P[2] Probenahme_Uhrzeit=", "*/P[2]/W[2] Parameter=0815"});
+    const QString exchange = tmp.filePath(QStringLiteral("kaputt.mng"));
+    QVERIFY(writeAll(exchange, "/DATENAUSTAUSCH/V2.0/ASCII/<>/\r\nfalsch\r\n"));
+
+    const Run r = runTool({"--keydata", smallKeyData(), "--accept-unknown-parameters", "check", "--all",
+                           "--format", "json", good, bad, exchange});
+    QCOMPARE(r.nExit, 1);
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(r.out.join(QLatin1Char('\n')).toUtf8(), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QVERIFY(json.isArray());
+    const QJsonArray lines = json.array();
+    QCOMPARE(lines.size(), 4);
+
+    // The header fault: the text with its line breaks, the field as place.
+    QJsonObject o = lines.at(0).toObject();
+    QCOMPARE(o.value("file").toString(), bad);
+    QCOMPARE(o.value("number").toInt(), 1001);
+    QCOMPARE(o.value("text").toString(),
+             QStringLiteral("Die Kennzahl des \u00FCbergeordneten Objekts <0999012300001> ist ung\u00FCltig.\n\n=> Die Objektart ist ung\u00FCltig."));
+    QJsonObject place = o.value("place").toObject();
+    QCOMPARE(place.value("kind").toString(), QStringLiteral("header"));
+    QCOMPARE(place.value("control").toInt(), 1019);
+    QCOMPARE(place.value("field").toString(), QStringLiteral("Kennzahl *"));
+    QCOMPARE(place.value("text").toString(), QStringLiteral("Feld Kennzahl *"));
+    QVERIFY(!o.contains("accepted"));
+
+    // Then the second sampling's own fault, before its values.
+    o = lines.at(1).toObject();
+    QCOMPARE(o.value("number").toInt(), 1102);
+    place = o.value("place").toObject();
+    QCOMPARE(place.value("kind").toString(), QStringLiteral("sampling"));
+    QCOMPARE(place.value("sampling").toInt(), 2);
+    QCOMPARE(place.value("column").toInt(), 4);
+    QCOMPARE(place.value("columnName").toString(), QStringLiteral("Uhrzeit *"));
+    QCOMPARE(place.value("text").toString(), QStringLiteral("Probenahme 2, Spalte Uhrzeit *"));
+
+    // The accepted unknown parameter: a value's place, numbers from 1.
+    o = lines.at(2).toObject();
+    QCOMPARE(o.value("number").toInt(), 1206);
+    QCOMPARE(o.value("accepted").toBool(), true);
+    place = o.value("place").toObject();
+    QCOMPARE(place.value("kind").toString(), QStringLiteral("value"));
+    QCOMPARE(place.value("sampling").toInt(), 2);
+    QCOMPARE(place.value("value").toInt(), 2);
+    QCOMPARE(place.value("column").toInt(), 1);
+    QCOMPARE(place.value("columnName").toString(), QStringLiteral("Parameter *"));
+
+    // The exchange file's format fault: no place.
+    o = lines.at(3).toObject();
+    QCOMPARE(o.value("file").toString(), exchange);
+    QVERIFY(o.value("number").toInt() >= 9000);
+    QVERIFY(o.value("place").isNull());
+
+    // Nothing to report: an empty array.
+    const Run passing = runTool({"--keydata", smallKeyData(), "check", "--format", "json", "--all", good});
+    QCOMPARE(passing.nExit, 0);
+    const QJsonDocument empty = QJsonDocument::fromJson(passing.out.join(QLatin1Char('\n')).toUtf8(), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QCOMPARE(empty.array().size(), 0);
+}
+
+// An exchange file is imported as the import command does and then checked: its own format
+// fault first (and then nothing else), or every fault of the imported data set.
+void TestQdtool::checkExchangeFile_data()
+{
+    QTest::addColumn<QStringList>("edits");     // of plausibility.qd before it is exported
+    QTest::addColumn<QByteArray>("content");    // instead of the export when not empty
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QStringList>("expected");  // {file} stands for the exchange file's path
+    QTest::addColumn<int>("exitCode");
+
+    const QStringList faults{"*/Kopf Betreff=", "*/P[2] Medium=GW", "*/P[1]/W[2] Parameter=0816"};
+    const QString betreff = QStringLiteral("1004: Feld <Betreff> muss angegeben werden. (Feld Betreff *)");
+    QTest::newRow("every fault of the imported data set")
+        << faults << QByteArray() << "fall.mng" << true
+        << QStringList{betreff,
+                       QStringLiteral("1206: Der Parameter <0816> ist unbekannt. M\u00F6chten dieser Parameter trotzdem "
+                                      "akzeptieren? (Probenahme 1, Messwert 2, Spalte Parameter *)"),
+                       QStringLiteral("1108: Das Medium der Probenahme <GW> ist ung\u00FCltig. (Probenahme 2, Spalte Medium *)"),
+                       "{file}: 3 Fehler"}
+        << 1;
+    QTest::newRow("first fault only without --all") << faults << QByteArray() << "fall.mng" << false
+                                                    << QStringList{betreff} << 1;
+    QTest::newRow("passing exchange file, known by its first line")
+        << QStringList{} << QByteArray() << "fall.txt" << true << QStringList{kPassed, "{file}: 0 Fehler"} << 0;
+    QTest::newRow("empty exchange file") << QStringList{} << QByteArray("\0", 1) << "leer.dpn" << true
+                                         << QStringList{QStringLiteral("202: Das Dateiformat ist ung\u00FCltig."),
+                                                        "{file}: 1 Fehler"}
+                                         << 1;
+}
+
+void TestQdtool::checkExchangeFile()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(bool, all);
+    QFETCH(QStringList, expected);
+    QFETCH(int, exitCode);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString path = tmp.filePath(name);
+    if (content.isEmpty()) {
+        xml::Document doc;
+        QVERIFY(ExchangeDocument::OpenDataSet(doc, EditedDataSet(tmp, QStringLiteral("quelle.qd"), edits)).ok());
+        QByteArray text;
+        QVERIFY(Export::ExportExchangeText(doc, m_Ref.root(), text).ok());
+        QVERIFY(writeAll(path, text));
+    } else {
+        QVERIFY(writeAll(path, content));
+    }
+
+    QStringList args{"--keydata", smallKeyData(), "check"};
+    if (all)
+        args << "--all";
+    const Run r = runTool(args << path);
+    expected.replaceInStrings(QStringLiteral("{file}"), path);
+    QCOMPARE(r.out, expected);
+    QCOMPARE(r.nExit, exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestQdtool)

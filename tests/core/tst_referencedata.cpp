@@ -28,6 +28,8 @@ private slots:
     void fileExtForObjectKind();
     void keyDataFileExtIsSearchedFirst();
     void shippedKeyDataLoads();
+    void shippedKeyDataFitsTheExchangeFields_data();
+    void shippedKeyDataFitsTheExchangeFields();
     void largeParameterList();
 };
 
@@ -275,6 +277,37 @@ void TestReferenceData::shippedKeyDataLoads()
     }
     QVERIFY(!ref.ReferenceEntry("Probenvorbehandlung", "").isNull());
     QVERIFY(!ref.KeyDataInfo().sVersion.isEmpty());
+}
+
+// What the header stores from the key data and the export writes keeps within its field of the
+// exchange format, so that the file can be imported again.
+void TestReferenceData::shippedKeyDataFitsTheExchangeFields_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("Empfaenger text (Empf\u00E4nger:)") << "Empfaenger" << "Text" << 50;
+    QTest::newRow("Labor code (Labor - ID:)") << "Labor" << "Code" << 3;
+    QTest::newRow("Labor text (Laborname:)") << "Labor" << "Text" << 50;
+    QTest::newRow("UeAnlass code") << "UeAnlass" << "Code" << 5;
+    QTest::newRow("Probengewinnung code") << "Probengewinnung" << "Code" << 1;
+    QTest::newRow("Probenvorbehandlung code") << "Probenvorbehandlung" << "Code" << 1;
+    QTest::newRow("Parameter code") << "Parameter" << "Code" << 4;
+}
+
+void TestReferenceData::shippedKeyDataFitsTheExchangeFields()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, attribute);
+    QFETCH(int, limit);
+    CReferenceData ref;
+    QVERIFY(ref.LoadReferenceData(keyDataPath()).ok());
+    const QList<xml::Element> entries = ref.ReferenceEntries(list);
+    QVERIFY(!entries.isEmpty());
+    for (const xml::Element &z : entries) {
+        const QString value = z.getAttribute(attribute);
+        QVERIFY2(value.size() <= limit, qPrintable(value));
+    }
 }
 
 void TestReferenceData::largeParameterList()

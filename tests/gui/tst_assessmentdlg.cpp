@@ -165,7 +165,9 @@ void TestAssessmentDlg::noRootOpensNoDialog()
     QVERIFY(!*found);
     QVERIFY(!opened);
     QVERIFY(doc.isEmpty());
-    QVERIFY(messages.recorder.messages.isEmpty());
+    // Said with the XML services' error, not passed over in silence.
+    QCOMPARE(messages.recorder.texts(), QStringList{QStringLiteral("Zugriff auf ein nicht vorhandenes XML-Element.")});
+    QCOMPARE(messages.recorder.messages.first().icon, MsgIcon::Error);
 }
 
 QTEST_MAIN(TestAssessmentDlg)

@@ -120,6 +120,7 @@ private slots:
     void editorBackAfterWheelScrolling();
     void gridWithFocusShowsActiveSelection();
 
+    void labelsShareOneFontSize();
     void messageBoxKeys_data();
     void messageBoxKeys();
     void allFilesShowsNamesWithoutDot();
@@ -661,6 +662,42 @@ void TestEditing::gridWithFocusShowsActiveSelection()
     clickCell(m_pValues, 0, CMesswertList::COL_MESSWERT);
     QCOMPARE(m_pValues->palette().color(QPalette::Active, QPalette::Highlight), active);
     QVERIFY(m_pSamplings->palette().color(QPalette::Active, QPalette::Highlight) != active);
+}
+
+// --- labels -------------------------------------------------------------------------------------
+
+// Rows of a widget's picture that hold ink (pixels clearly darker than the background).
+static int inkHeight(QWidget *w)
+{
+    const QImage image = w->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) + 80 < qGray(background)) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+void TestEditing::labelsShareOneFontSize()
+{
+    CTemplateDialog dlg(102);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    // "Kennzahl *" is as wide as its rectangle; "Labor *" has room to spare. Capitals and
+    // ascenders without descenders: the same size gives the same height of ink.
+    QLabel *kennzahl = dlg.label(1025);
+    QLabel *labor = dlg.label(1038);
+    QVERIFY(kennzahl && labor);
+    QCOMPARE(kennzahl->text(), QStringLiteral("Kennzahl *"));
+    QVERIFY(inkHeight(labor) > 0);
+    QCOMPARE(inkHeight(kennzahl), inkHeight(labor));
 }
 
 // --- message boxes and file dialogs --------------------------------------------------------------

@@ -5,9 +5,11 @@
 
 #include "app/FileTypes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -111,7 +113,8 @@ QStringList ExecArguments(const QString &value)
     return args;
 }
 
-// Records the cache tools instead of running them.
+// Records the cache tools instead of running them, and leaves behind the cache file each one
+// writes into the folder it is given, as the real tools do.
 struct ToolCalls
 {
     QStringList calls;
@@ -119,9 +122,18 @@ struct ToolCalls
     {
         return [this](const QString &program, const QStringList &args) {
             calls << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+            const QString cache = program == QLatin1String("update-mime-database") ? QStringLiteral("/mime.cache")
+                                                                                   : QStringLiteral("/mimeinfo.cache");
+            writeAll(args.value(0) + cache, "cache");
         };
     }
 };
+
+bool SetModified(const QString &path, const QDateTime &time)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.setFileTime(time, QFileDevice::FileModificationTime);
+}
 
 } // namespace
 
@@ -135,6 +147,10 @@ private slots:
     void writtenOnceThenLeftAlone();
     void compareThenWrite_data();
     void compareThenWrite();
+    void cachesRefreshed_data();
+    void cachesRefreshed();
+    void realCacheTools_data();
+    void realCacheTools();
     void failureReported_data();
     void failureReported();
     void desktopEntry_data();
@@ -173,9 +189,9 @@ void TestFileTypes::writtenOnceThenLeftAlone()
     QCOMPARE(tools.calls, (QStringList{QStringLiteral("update-mime-database ") + home.filePath(QStringLiteral("mime")),
                                        QStringLiteral("update-desktop-database ")
                                            + home.filePath(QStringLiteral("applications"))}));
-    // No temporary files are left behind.
-    QCOMPARE(QDir(home.filePath(QStringLiteral("applications"))).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("ZEZURireradurez.desktop")});
+    // No temporary files are left behind (the cache is the one the recorded tool wrote).
+    QCOMPARE(QDir(home.filePath(QStringLiteral("applications"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("ZEZURireradurez.desktop"), QStringLiteral("mimeinfo.cache")}));
 
     const ino_t mimeInode = Inode(mime), desktopInode = Inode(desktop);
     tools.calls.clear();
@@ -244,6 +260,102 @@ void TestFileTypes::compareThenWrite()
     QCOMPARE(readAll(desktop).trimmed(), CFileTypeRegistration::DesktopEntryText(secondExe).trimmed());
     if (rewritten.isEmpty())
         QCOMPARE(readAll(desktop), paddedDesktop);
+}
+
+void TestFileTypes::cachesRefreshed_data()
+{
+    QTest::addColumn<QString>("change"); // what happens to the caches between two starts
+    QTest::addColumn<QStringList>("tools");
+
+    const QString mimeTool = QStringLiteral("update-mime-database");
+    const QString desktopTool = QStringLiteral("update-desktop-database");
+    QTest::newRow("up to date") << QString() << QStringList();
+    QTest::newRow("tools were missing at the first start")
+        << QStringLiteral("no caches") << QStringList{mimeTool, desktopTool};
+    QTest::newRow("desktop cache deleted") << QStringLiteral("delete desktop cache") << QStringList{desktopTool};
+    QTest::newRow("desktop cache older than the entry")
+        << QStringLiteral("age desktop cache") << QStringList{desktopTool};
+    QTest::newRow("MIME cache older than the package") << QStringLiteral("age mime cache") << QStringList{mimeTool};
+}
+
+void TestFileTypes::cachesRefreshed()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, tools);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    ToolCalls first;
+    CFileTypeRegistration reg(kExe, home.path());
+    if (change == QLatin1String("no caches"))
+        reg.SetToolRunner({});
+    else
+        reg.SetToolRunner(first.runner());
+    QVERIFY(reg.Register().ok());
+    const QString mimeCache = home.filePath(QStringLiteral("mime/mime.cache"));
+    const QString desktopCache = home.filePath(QStringLiteral("applications/mimeinfo.cache"));
+    const QDateTime anHourBefore = QFileInfo(reg.DesktopEntryPath()).lastModified().addSecs(-3600);
+    if (change == QLatin1String("delete desktop cache"))
+        QVERIFY(QFile::remove(desktopCache));
+    else if (change == QLatin1String("age desktop cache"))
+        QVERIFY(SetModified(desktopCache, anHourBefore));
+    else if (change == QLatin1String("age mime cache"))
+        QVERIFY(SetModified(mimeCache, anHourBefore));
+
+    // The next start writes nothing but refreshes the caches that are missing or stale.
+    ToolCalls second;
+    CFileTypeRegistration again(kExe, home.path());
+    again.SetToolRunner(second.runner());
+    QVERIFY(again.Register().ok());
+    QVERIFY(again.WrittenFiles().isEmpty());
+    QStringList programs;
+    for (const QString &call : second.calls)
+        programs << call.section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(programs, tools);
+
+    // Refreshed caches count as current at the start after.
+    ToolCalls third;
+    CFileTypeRegistration last(kExe, home.path());
+    last.SetToolRunner(third.runner());
+    QVERIFY(last.Register().ok());
+    QVERIFY(third.calls.isEmpty());
+}
+
+void TestFileTypes::realCacheTools_data()
+{
+    QTest::addColumn<bool>("toolsInPath");
+    QTest::newRow("tools in the search path") << true;
+    QTest::newRow("no tools: the registration goes on without caches") << false;
+}
+
+void TestFileTypes::realCacheTools()
+{
+    QFETCH(bool, toolsInPath);
+
+    QTemporaryDir home, emptyBin;
+    QVERIFY(home.isValid() && emptyBin.isValid());
+    const QByteArray savedPath = qgetenv("PATH");
+    if (!toolsInPath)
+        qputenv("PATH", QFile::encodeName(emptyBin.path()));
+    else
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty()
+                     && !QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty(),
+                 "scripts/install-deps installs desktop-file-utils and shared-mime-info");
+    CFileTypeRegistration reg(kExe, home.path()); // runs the tools it finds
+    const Outcome outcome = reg.Register();
+    qputenv("PATH", savedPath);
+
+    QVERIFY(outcome.ok());
+    QCOMPARE(reg.WrittenFiles().size(), 2);
+    const QByteArray desktopCache = readAll(home.filePath(QStringLiteral("applications/mimeinfo.cache")));
+    const QByteArray globs = readAll(home.filePath(QStringLiteral("mime/globs2")));
+    if (toolsInPath) {
+        QVERIFY2(desktopCache.contains("\napplication/x-zezurireradurez=ZEZURireradurez.desktop;"), desktopCache.constData());
+        QVERIFY2(globs.contains(":application/x-zezurireradurez:*.qd\n"), globs.constData());
+    } else {
+        QVERIFY(desktopCache.isEmpty());
+        QVERIFY(globs.isEmpty());
+    }
 }
 
 void TestFileTypes::failureReported_data()

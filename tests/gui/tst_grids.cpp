@@ -722,12 +722,17 @@ private slots:
         m_pValues->ResetRows();
         QCOMPARE(m_pValues->GetProbenahmeID(), 0);
         const int nValues = countOf(QStringLiteral("//W"));
+        // Without a sampling the grid takes no input: no row, no editor, and says why.
+        QVERIFY(!m_pValues->TakesInput());
+        QCOMPARE(m_pValues->EmptyAreaText(), CMesswertList::NoSamplingText());
         m_pValues->setFocus();
         key(m_pValues, Qt::Key_Tab);
-        QCOMPARE(m_pValues->GetRowCount(), 1);
+        QCOMPARE(m_pValues->GetRowCount(), 0);
         type(m_pValues, QStringLiteral("77"));
         key(m_pValues, Qt::Key_Tab);
-        QCOMPARE(m_pValues->GetItemText(0, 1), QStringLiteral("77"));
+        QCOMPARE(m_pValues->GetRowCount(), 0);
+        for (int c = 1; c < CMesswertList::COLUMN_COUNT; ++c)
+            QVERIFY(!m_pValues->GetEditor(c) || m_pValues->GetEditor(c)->isHidden());
         QCOMPARE(countOf(QStringLiteral("//W")), nValues);
         QCOMPARE(countOf(QStringLiteral("//W[@Parameter='77' or @Parameter='0077']")), 0);
     }

@@ -6,6 +6,7 @@
 #include "gui/GuiTestSupport.h"
 
 #include "ui/Platform.h"
+#include "ui/RunningCopies.h"
 #include "document/Documents.h"
 #include "document/ExchangeDocument.h"
 #include "document/ReferenceData.h"
@@ -219,6 +220,9 @@ private slots:
     void importFile();
     void importFailure();
     void exportFile();
+    void exportAsksAboutUnmappableCharacters_data();
+    void exportAsksAboutUnmappableCharacters();
+    void headerControlCharacterSavedAsBlank();
     void exportRefusals();
     void exportNeedsAPassingCheck();
     void extensionOfTheChosenType_data();
@@ -283,7 +287,7 @@ void TestMainForm::newDataSet()
 {
     ScopedMessageRecorder messages;
     auto form = showForm();
-    QCOMPARE(form->windowTitle(), ProgramTitle());
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle());
     QVERIFY(form->CurrentFile().isEmpty());
     QCOMPARE(form->focusWidget(), form->control(IDC_UEBERWACHUNGSDATUM)); // the first field
     QCOMPARE(form->comboBox(IDC_OBJEKTART)->currentText(), QStringLiteral("Sonstiges"));
@@ -588,7 +592,7 @@ void TestMainForm::enterMovesTheFocus()
     QCOMPARE(QApplication::focusWidget(), next);
     QVERIFY(form->isVisible());
     QVERIFY(messages.recorder.messages.isEmpty());
-    QCOMPARE(form->windowTitle(), ProgramTitle()); // "Neu" was not pressed
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle()); // "Neu" was not pressed
 }
 
 void TestMainForm::closeAsks_data()
@@ -624,7 +628,7 @@ void TestMainForm::openFile()
     form->OpenFile(path);
     QCOMPARE(messages.recorder.texts(), QStringList());
     QCOMPARE(form->CurrentFile(), path);
-    QCOMPARE(form->windowTitle(), ProgramTitle() + QStringLiteral(" - ") + path);
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle() + QStringLiteral(" - ") + path);
     QCOMPARE(form->edit(IDC_UEBERWACHUNGSDATUM)->text(), QStringLiteral("01.03.2004"));
     QCOMPARE(form->edit(IDC_KENNZAHL)->text(), QStringLiteral("6150/0123/00001"));
     QCOMPARE(form->edit(IDC_BETREIBER)->text(), QStringLiteral("Deponie Nord GmbH"));
@@ -682,7 +686,7 @@ void TestMainForm::openFailures()
 
     // A new data set without file.
     QVERIFY(form->CurrentFile().isEmpty());
-    QCOMPARE(form->windowTitle(), ProgramTitle());
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle());
     QCOMPARE(DataDocument().documentElement().tagName(), QStringLiteral("Datenaustausch"));
     QVERIFY(DataDocument().selectNodes(QStringLiteral(".//P")).isEmpty());
     QVERIFY(form->edit(IDC_BETREIBER)->text().isEmpty());
@@ -887,7 +891,7 @@ void TestMainForm::saveOnNewDataSetIsSaveAs()
     form->OnCommand(IDC_SPEICHERN);
     QCOMPARE(messages.recorder.texts(), QStringList());
     QCOMPARE(form->CurrentFile(), path);
-    QCOMPARE(form->windowTitle(), ProgramTitle() + QStringLiteral(" - ") + path);
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle() + QStringLiteral(" - ") + path);
     xml::Document saved;
     QVERIFY(saved.load(path));
     const xml::Element kopf = saved.selectSingleNode(QStringLiteral("*/Kopf"));
@@ -946,7 +950,7 @@ void TestMainForm::saveAsRefusals()
     QCOMPARE(messages.recorder.texts(), QStringList{expected});
     QVERIFY(!QFile::exists(path));
     QVERIFY(form->CurrentFile().isEmpty());
-    QCOMPARE(form->windowTitle(), ProgramTitle());
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle());
 }
 
 void TestMainForm::saveAsProposesTheCurrentFile()
@@ -977,7 +981,7 @@ void TestMainForm::saveAsWriteError()
     QCOMPARE(messages.recorder.messages.first().icon, MsgIcon::Error);
     QVERIFY(!QFile::exists(target));
     QCOMPARE(form->CurrentFile(), before);
-    QCOMPARE(form->windowTitle(), ProgramTitle() + QStringLiteral(" - ") + before);
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle() + QStringLiteral(" - ") + before);
 }
 
 void TestMainForm::saveTemplate()
@@ -1213,11 +1217,12 @@ void TestMainForm::gridsFollowTheDataSet()
     QVERIFY(samplings->GetRowCount() > 0);
     QCOMPARE(values->GetRowCount(), ValuesOf(Samplings().first()).size());
 
-    // New empties both.
+    // New empties both (the imported data set is not saved: Nein to the question).
+    messages.recorder.answers << MsgAnswer::No;
     form->OnCommand(IDC_NEU);
     QCOMPARE(samplings->GetRowCount(), 0);
     QCOMPARE(values->GetRowCount(), 0);
-    QCOMPARE(messages.recorder.texts(), QStringList());
+    QCOMPARE(messages.recorder.texts(), QStringList{QStringLiteral("Die Änderungen am Datensatz speichern?")});
 }
 
 void TestMainForm::pendingEditsBeforeCommands_data()
@@ -1566,7 +1571,7 @@ void TestMainForm::importFile()
 
     QCOMPARE(messages.recorder.texts(), QStringList());
     QVERIFY(form->CurrentFile().isEmpty());
-    QCOMPARE(form->windowTitle(), ProgramTitle());
+    QCOMPARE(CRunningCopies::TitleOf(form.get()), ProgramTitle());
     QCOMPARE(form->edit(IDC_BETREIBER)->text(), QStringLiteral("Wasserverband Süd-Ost & Söhne"));
     QCOMPARE(form->comboBox(IDC_OBJEKTART)->currentText(), QStringLiteral("Messnetz"));
     QCOMPARE(form->edit(IDC_KENNZAHL)->text(), QStringLiteral("1131000012345")); // not valid: unchanged
@@ -1635,6 +1640,62 @@ void TestMainForm::exportFile()
     QCOMPARE(reread.selectNodes(QStringLiteral(".//W")).size(), 4);
     QCOMPARE(reread.selectSingleNode(QStringLiteral("*/Kopf")).getAttribute(QStringLiteral("Betreff")),
              QStringLiteral("Jahresuntersuchung"));
+}
+
+// A character that the exchange file cannot hold: the export asks first, naming the place and
+// the character, with Nein as the default; Nein writes nothing, Ja writes "?" in its place.
+void TestMainForm::exportAsksAboutUnmappableCharacters_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Nein (default)") << false;
+    QTest::newRow("Ja") << true;
+}
+
+void TestMainForm::exportAsksAboutUnmappableCharacters()
+{
+    QFETCH(bool, yes);
+    ScopedMessageRecorder messages;
+    ScopedFileDialogRecorder dialogs;
+    const QString path = copyFixture(QStringLiteral("plausibility.qd"), QStringLiteral("zeichen.qd"));
+    const QString target = m_Dir.filePath(QStringLiteral("zeichen.dpn"));
+    QFile::remove(target);
+    auto form = showForm();
+    form->OpenFile(path);
+    form->edit(IDC_BETREFF)->setText(QStringLiteral("Pfeil \u2192 Ziel"));
+
+    if (yes)
+        messages.recorder.answers << MsgAnswer::Yes;
+    dialogs.recorder.answers << RecordingFileDialogService::chosen(target);
+    QTest::keyClick(form->edit(IDC_BETREFF), Qt::Key_F7);
+    QCOMPARE(messages.recorder.messages.size(), 1);
+    const RecordedMessage &asked = messages.recorder.messages.first();
+    QCOMPARE(asked.buttons, MsgButtons::YesNo);
+    QCOMPARE(asked.defaultAnswer, MsgAnswer::No);
+    QCOMPARE(asked.text, FormatMessage(9060, {QStringLiteral("\u201E\u2192\u201C (U+2192)"), QStringLiteral("Kopf, Feld Betreff")}));
+    QCOMPARE(dialogs.recorder.calls.size(), yes ? 1 : 0);
+    QCOMPARE(QFile::exists(target), yes);
+    if (yes)
+        QVERIFY(readAll(target).contains("\nBetreff:Pfeil ? Ziel\n"));
+    QCOMPARE(DataDocument().selectSingleNode(QStringLiteral("*/Kopf")).getAttribute(QStringLiteral("Betreff")),
+             QStringLiteral("Pfeil \u2192 Ziel"));
+}
+
+// A control character in a header field enters the data set as a blank: the saved file opens again.
+void TestMainForm::headerControlCharacterSavedAsBlank()
+{
+    ScopedMessageRecorder messages;
+    ScopedFileDialogRecorder dialogs;
+    const QString path = m_Dir.filePath(QStringLiteral("steuerzeichen.qd"));
+    QFile::remove(path);
+    auto form = showForm();
+    form->edit(IDC_BETREFF)->setText(QStringLiteral("a\u0001b\u001Fc"));
+    dialogs.recorder.answers << RecordingFileDialogService::chosen(path);
+    form->OnCommand(IDC_SPEICHERN);
+    QCOMPARE(messages.recorder.texts(), QStringList());
+    xml::Document saved;
+    QVERIFY(ExchangeDocument::OpenDataSet(saved, path).ok());
+    QCOMPARE(saved.selectSingleNode(QStringLiteral("*/Kopf")).getAttribute(QStringLiteral("Betreff")),
+             QStringLiteral("a b c"));
 }
 
 void TestMainForm::exportRefusals()
