@@ -112,6 +112,10 @@ table.werte td:nth-child(5) { text-align: center; }
 table.werte td:nth-child(6) { text-align: right; }
 p { margin: 10pt 0 0 0; padding: 0; }
 table.beurteilung, table.werte { margin-top: 8pt; }
+table.kopf td, table.beurteilung td, table.probenahme td, .datei { overflow-wrap: anywhere; }
+div.probenahmestelle { break-inside: avoid; page-break-inside: avoid; }
+.lfd, table.probenahme, table.werte thead { break-after: avoid; page-break-after: avoid; }
+table.werte td:nth-child(3), table.werte td:nth-child(4) { overflow-wrap: anywhere; }
         </style>
       </head>
       <body>
@@ -261,6 +265,10 @@ table.beurteilung, table.werte { margin-top: 8pt; }
   <xsl:template name="t_Probenahme">
     <xsl:param name="p_Nr"/>
 
+    <!-- The page-break paragraph, the heading, the sampling's table and its values as one
+         block that a page break avoids: it starts on the next page rather than leave its
+         heading behind. A block longer than a page still starts at the top of one. -->
+    <div class="probenahmestelle">
     <xsl:choose>
       <xsl:when test="$p_Seitenumbruch = 1 and $p_Nr &gt; 1">
         <p style="page-break-before:always"></p>
@@ -365,6 +373,7 @@ table.beurteilung, table.werte { margin-top: 8pt; }
         </xsl:for-each>
       </tbody>
     </table>
+    </div>
   </xsl:template>
 
 </xsl:stylesheet>
