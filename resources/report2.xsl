@@ -114,7 +114,8 @@ p { margin: 10pt 0 0 0; padding: 0; }
 table.beurteilung, table.werte { margin-top: 8pt; }
 table.kopf td, table.beurteilung td, table.probenahme td, .datei { overflow-wrap: anywhere; }
 div.probenahmestelle { break-inside: avoid; page-break-inside: avoid; }
-.lfd, table.probenahme, table.werte thead { break-after: avoid; page-break-after: avoid; }
+div.platz { height: 60pt; }
+table.werte { margin-top: -52pt; }
 table.werte td:nth-child(3), table.werte td:nth-child(4) { overflow-wrap: anywhere; }
         </style>
       </head>
@@ -265,9 +266,10 @@ table.werte td:nth-child(3), table.werte td:nth-child(4) { overflow-wrap: anywhe
   <xsl:template name="t_Probenahme">
     <xsl:param name="p_Nr"/>
 
-    <!-- The page-break paragraph, the heading, the sampling's table and its values as one
-         block that a page break avoids: it starts on the next page rather than leave its
-         heading behind. A block longer than a page still starts at the top of one. -->
+    <!-- The page-break paragraph, the heading and the sampling's table as one block that a
+         page break avoids, with room below it for the values heading and the first rows:
+         the block moves to the next page rather than leave its heading or the values heading
+         without rows at the end of a page. The values table is drawn over that room. -->
     <div class="probenahmestelle">
     <xsl:choose>
       <xsl:when test="$p_Seitenumbruch = 1 and $p_Nr &gt; 1">
@@ -343,6 +345,8 @@ table.werte td:nth-child(3), table.werte td:nth-child(4) { overflow-wrap: anywhe
         <xsl:with-param name="p_Wert" select="string(@Bemerkung)"/>
       </xsl:call-template>
     </table>
+      <div class="platz"></div>
+    </div>
 
     <table class="werte">
       <thead>
@@ -373,7 +377,6 @@ table.werte td:nth-child(3), table.werte td:nth-child(4) { overflow-wrap: anywhe
         </xsl:for-each>
       </tbody>
     </table>
-    </div>
   </xsl:template>
 
 </xsl:stylesheet>
