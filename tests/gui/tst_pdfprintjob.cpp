@@ -35,6 +35,7 @@ private slots:
     void writePdfPages();
     void writePdfPagesFailures();
     void paintPagesOneAtATime();
+    void unknownPrinterIsRefused();
 
 private:
     // A vector PDF of `pages` A4 pages, page n showing "Seite n" and "Parameter n".
@@ -278,6 +279,17 @@ void TestPdfPrintJob::paintPagesOneAtATime()
     }
 
     QVERIFY(!PdfPrintJob::PaintPages(document, printer, {}, &why));
+}
+
+// A printer the print system does not know gets no job, and the user is told which one.
+void TestPdfPrintJob::unknownPrinterIsRefused()
+{
+    const QString name = QStringLiteral("tivor-test-kein-solcher-drucker");
+    QVERIFY(!PdfPrintJob::IsCupsPrinter(name));
+    QVERIFY(!PdfPrintJob::IsCupsPrinter(QString()));
+    QString why;
+    QCOMPARE(PdfPrintJob::SendPdfToCups(name, makePdf(1), QStringLiteral("Test"), Settings(), &why), 0);
+    QVERIFY2(why.contains(name), qPrintable(why));
 }
 
 QTEST_MAIN(TestPdfPrintJob)
