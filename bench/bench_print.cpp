@@ -262,12 +262,14 @@ bool Run(const bench::Settings &s, bool bScrollAll)
         std::printf("  memory after scrolling through all pages: %s (highest %0.f MB proportional)\n",
                     qPrintable(Describe(afterScroll)), peakScroll.pssMb);
 
-    // The engine's PDF alone.
+    // The engine's PDF alone: the page loaded and printed by a browser of its own, as the batch
+    // tool does.
     const QString enginePdf = files.filePath("engine.pdf");
     QElapsedTimer engine;
     engine.start();
-    if (!dlg.Browser()->RenderPdf(enginePdf)) {
-        std::fprintf(stderr, "%s: the engine made no PDF\n", kProgram);
+    QString why;
+    if (!CWebBrowser2::HtmlFileToPdf(dlg.TempFilePath(), enginePdf, CWebBrowser2::A4PageLayout(), &why)) {
+        std::fprintf(stderr, "%s: the engine made no PDF: %s\n", kProgram, qPrintable(why));
         return false;
     }
     const double engineSeconds = Seconds(engine);

@@ -302,7 +302,8 @@ bool CAnsichtDruckenDlg::PreparePdf()
                                  .arg(QDir::toNativeSeparators(Platform::TempDirectory())));
         return false;
     }
-    // A page still loading is waited for; closing the view ends the wait.
+    // A page still loading is waited for; closing the view ends the wait. Only a page the
+    // view could show is printed.
     WaitForBrowser();
     if (m_bClosing)
         return false;
@@ -311,7 +312,25 @@ bool CAnsichtDruckenDlg::PreparePdf()
 
     CWaitCursor wait;
     SetBusy(true);
-    const bool ok = m_pBrowser->RenderPdf(m_sPdfPath, CWebBrowser2::A4PageLayout());
+    // A browser of its own, never shown, loads the page and prints it, as the batch tool does:
+    // the engine does not print a page again once it has been loaded anew after printing.
+    // Closing the view ends both waits.
+    bool ok = false;
+    {
+        CWebBrowser2 pdfBrowser;
+        pdfBrowser.resize(m_pBrowser->size().expandedTo(QSize(1024, 768)));
+        connect(this, &QDialog::finished, &pdfBrowser, &CWebBrowser2::AbortWait);
+        pdfBrowser.Navigate(m_sTempPath);
+        if (pdfBrowser.ReadyState() != CWebBrowser2::READYSTATE_COMPLETE) {
+            QEventLoop loop;
+            connect(&pdfBrowser, &CWebBrowser2::DocumentComplete, &loop, &QEventLoop::quit);
+            connect(&pdfBrowser, &CWebBrowser2::WaitAborted, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (!m_bClosing && pdfBrowser.ReadyState() == CWebBrowser2::READYSTATE_COMPLETE
+            && pdfBrowser.LastLoadSucceeded())
+            ok = pdfBrowser.RenderPdf(m_sPdfPath, CWebBrowser2::A4PageLayout());
+    }
     if (m_bClosing) {
         QFile::remove(m_sPdfPath);
         return false;

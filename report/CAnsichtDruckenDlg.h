@@ -13,7 +13,7 @@
 //
 // Print and print preview work from one vector PDF of the shown page, which the browser
 // engine writes on A4 next to the temporary file ("~DE….pdf") when it is first needed after a
-// rendering. The preview (CDruckvorschauDlg) renders its pages from that PDF as they come into
+// rendering (from a browser of its own that loads the temporary file, as the batch tool does). The preview (CDruckvorschauDlg) renders its pages from that PDF as they come into
 // view; printing sends the PDF itself to the printer, writes the chosen pages of it for "Print
 // to file", and only where neither is possible paints the pages one at a time (PdfPrintJob).
 // While the PDF is being made the controls that would change or print it are disabled; closing

@@ -82,6 +82,7 @@ private slots:
     void printToFile_data();
     void printToFile();
     void closingWhilePreparingCancels();
+    void printAfterRenderingAgain();
     void failingTransformIsReported();
 
 private:
@@ -497,6 +498,41 @@ void TestAnsichtDrucken::closingWhilePreparingCancels()
     QVERIFY(!dlg->Preview());
     dlg.reset();
     QVERIFY(QDir(m_TempDir.path()).entryList({QStringLiteral("~DE*.pdf")}, QDir::Files).isEmpty());
+}
+
+// After a preview, a new rendering makes a new PDF: printing shows the page as it is now.
+void TestAnsichtDrucken::printAfterRenderingAgain()
+{
+    ScopedPrintDialogRecorder printDialog;
+    ScopedMessageRecorder messages;
+    auto dlg = openDialog(QStringLiteral("a.qd"));
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+
+    int pagesBefore = -1;
+    auto seen = whenModal<CDruckvorschauDlg>(
+        [](CDruckvorschauDlg *d) { return d->isVisible() && d->Document()->pageCount() > 0; },
+        [&pagesBefore](CDruckvorschauDlg *d) {
+            pagesBefore = d->Document()->pageCount();
+            d->reject();
+        });
+    QTest::mouseClick(dlg->button(3), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return *seen; }, kLoadTimeoutMs));
+    QVERIFY(pagesBefore > 0 && pagesBefore < 3);
+
+    QCheckBox *box = dlg->PageBreakBox();
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QVERIFY(waitForRendering(*dlg, 1, spy));
+    const QString target = m_TempDir.filePath(QStringLiteral("neu.pdf"));
+    QFile::remove(target);
+    printDialog.recorder.answers.append(RecordingPrintDialogService::toFile(target));
+    QTest::mouseClick(dlg->button(1), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(target) || !messages.recorder.messages.isEmpty(); },
+                            kLoadTimeoutMs));
+    QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(printDialog.recorder.calls.size(), 1);
+    QCOMPARE(printDialog.recorder.calls.first().nToPage, 3);
+    QCOMPARE(PdfPageCount(target), 3);
 }
 
 void TestAnsichtDrucken::failingTransformIsReported()
