@@ -1,6 +1,8 @@
 #include "grids/CEditListCtrl.h"
 
 #include "document/Messages.h"
+#include "grids/GridAccessible.h"
+#include "ui/Accessibility.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -51,6 +53,8 @@ void ShowCreateError(const char *pszText)
 CEditListCtrl::CEditListCtrl(QWidget *pParent)
     : QTableWidget(pParent)
 {
+    InstallGridAccessibility();
+    KeepSelectionVisibleWhenInactive(this);
     // A list of rows: no editing of its own, one selected row, no row header, no sorting.
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -540,8 +544,10 @@ bool CEditListCtrl::GoToCell(int nRow, int nCol, bool bEnsureVisible)
         SelectRow(nRow);
 
     QWidget *pEditor = GetEditor(nCol);
-    if (!pEditor)
+    if (!pEditor) {
+        AnnounceCurrentCell(this);
         return false;
+    }
 
     // The editor is 2 pixels taller above and 1 below the cell. A cell whose widened top
     // edge lies less than half the editor's height below the top of the list's client area
@@ -550,14 +556,17 @@ bool CEditListCtrl::GoToCell(int nRow, int nCol, bool bEnsureVisible)
     const int nTop = rcCell.top() - 2;
     const int nHeight = rcCell.height() + 3;
     const int nClientTop = nTop + viewport()->geometry().top() - contentsRect().top();
-    if (nClientTop - nHeight / 2 < 0)
+    if (nClientTop - nHeight / 2 < 0) {
+        AnnounceCurrentCell(this);
         return true;
+    }
 
     pEditor->setGeometry(rcCell.left(), nTop, std::max(0, rcCell.width()), nHeight);
     pEditor->show();
     pEditor->raise();
     LoadEditor();
     pEditor->setFocus(Qt::OtherFocusReason);
+    AnnounceCurrentCell(this);
     return true;
 }
 

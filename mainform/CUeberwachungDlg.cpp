@@ -22,6 +22,7 @@
 #include "grids/CMesswertList.h"
 #include "grids/CProbenahmeList.h"
 #include "grids/GridElements.h"
+#include "ui/Accessibility.h"
 #include "ui/BitmapButton.h"
 #include "mainform/CInfoDlg.h"
 #include "ui/FileDialogService.h"
@@ -315,6 +316,8 @@ void CUeberwachungDlg::SetupToolTips()
             const QString text = LoadString(b.nString);
             m_pToolTip->AddTool(w, text);
             w->setToolTip(text);
+            w->setAccessibleName(text); // the button shows only an image
+
         }
     }
     // Every event of the form's widgets passes the form first: keyboard, dropped files,
@@ -455,9 +458,9 @@ void CUeberwachungDlg::ApplyObjectKindRule()
 {
     const bool bKennzahl = ObjectKindCode().isEmpty();
     if (QLabel *l = label(IDC_LABEL_KENNZAHL))
-        l->setText(WithoutMark(l->text()) + (bKennzahl ? QStringLiteral(" *") : QString()));
+        SetLabelText(l, WithoutMark(l->text()) + (bKennzahl ? QStringLiteral(" *") : QString()));
     if (QLabel *l = label(IDC_LABEL_NAME))
-        l->setText(WithoutMark(l->text()) + (bKennzahl ? QString() : QStringLiteral(" *")));
+        SetLabelText(l, WithoutMark(l->text()) + (bKennzahl ? QString() : QStringLiteral(" *")));
 }
 
 void CUeberwachungDlg::OnKennzahlChanged()
