@@ -10,10 +10,10 @@
 #include "document/xml/Xml.h"
 #include "grids/CMesswertList.h"
 #include "grids/CProbenahmeList.h"
-#include "mainform/MessageBoxService.h"
-#include "mainform/ResourceIds.h"
+#include "ui/MessageBoxService.h"
+#include "ui/ResourceIds.h"
 #include "mainform/TextLimit.h"
-#include "mainform/WaitCursor.h"
+#include "ui/WaitCursor.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -16,9 +16,9 @@
 #include "TestSupport.h"
 #include "gui/GuiTestSupport.h"
 
-#include "app/Platform.h"
+#include "ui/Platform.h"
 #include "ui/RecoveryFile.h"
-#include "app/RunningCopies.h"
+#include "ui/RunningCopies.h"
 #include "document/Documents.h"
 #include "document/ReferenceData.h"
 #include "document/xml/Xml.h"
@@ -26,7 +26,7 @@
 #include "grids/CProbenahmeList.h"
 #include "mainform/CUeberwachungDlg.h"
 #include "mainform/MainFormLayout.h"
-#include "mainform/ResourceIds.h"
+#include "ui/ResourceIds.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
