@@ -4,6 +4,7 @@
 #include "document/Messages.h"
 #include "document/SubKeyCatalogue.h"
 #include "document/xml/Xml.h"
+#include "ui/Accessibility.h"
 #include "ui/ResourceIds.h"
 
 #include <QAbstractButton>
@@ -155,7 +156,7 @@ void CUnterschluesselDlg::OnInitDialog()
                 }
             } else if (QLabel *l = PositionLabel(ReadDecimal(code))) {
                 // A label row: Code names the position it labels.
-                l->setText(text);
+                ::SetLabelText(l, text);
                 l->show();
             }
         }

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -99,6 +100,20 @@ void CZwischenablageImportDlg::OnInitDialog()
         t->horizontalHeader()->setIconSize(QSize(kImageSize, kImageSize));
         connect(t->horizontalHeader(), &QHeaderView::sectionClicked, this,
                 &CZwischenablageImportDlg::OnColumnClick);
+        // By keyboard: the menu key, Shift+F10 or Space on a cell opens the same menu for the
+        // current cell's column, below its header.
+        for (const QKeySequence &key : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10),
+                                        QKeySequence(Qt::Key_Space)}) {
+            auto *shortcut = new QShortcut(key, t, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, t] {
+                const int nColumn = t->currentIndex().isValid() ? t->currentIndex().column() : 0;
+                if (nColumn < 0 || nColumn >= t->columnCount() || !m_pMenu)
+                    return;
+                m_nClickedColumn = nColumn;
+                QHeaderView *h = t->horizontalHeader();
+                m_pMenu->popup(h->viewport()->mapToGlobal(QPoint(h->sectionViewportPosition(nColumn), h->height())));
+            });
+        }
     }
 
     const QPixmap strip(QString::fromLatin1(kImageStrip));

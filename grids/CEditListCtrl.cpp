@@ -1,6 +1,8 @@
 #include "grids/CEditListCtrl.h"
 
 #include "document/Messages.h"
+#include "grids/GridAccessible.h"
+#include "ui/Accessibility.h"
 
 #include "exchange/ClipboardImport.h"
 
@@ -55,6 +57,8 @@ void ShowCreateError(const char *pszText)
 CEditListCtrl::CEditListCtrl(QWidget *pParent)
     : QTableWidget(pParent)
 {
+    InstallGridAccessibility();
+    KeepSelectionVisibleWhenInactive(this);
     // A list of rows: no editing of its own, one selected row, no row header, no sorting.
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -551,8 +555,10 @@ bool CEditListCtrl::GoToCell(int nRow, int nCol, bool bEnsureVisible)
         SelectRow(nRow);
 
     QWidget *pEditor = GetEditor(nCol);
-    if (!pEditor)
+    if (!pEditor) {
+        AnnounceCurrentCell(this);
         return false;
+    }
 
     // The editor is 2 pixels taller above and 1 below the cell. A cell whose widened top
     // edge lies less than half the editor's height below the top of the list's client area
@@ -564,6 +570,7 @@ bool CEditListCtrl::GoToCell(int nRow, int nCol, bool bEnsureVisible)
     if (nClientTop - nHeight / 2 < 0) {
         // Shown again as soon as scrolling brings the row back into view.
         m_bEditorOutOfView = true;
+        AnnounceCurrentCell(this);
         return true;
     }
 
@@ -572,6 +579,7 @@ bool CEditListCtrl::GoToCell(int nRow, int nCol, bool bEnsureVisible)
     pEditor->raise();
     LoadEditor();
     pEditor->setFocus(Qt::OtherFocusReason);
+    AnnounceCurrentCell(this);
     return true;
 }
 
@@ -1304,28 +1312,40 @@ bool CEditListCtrl::PasteFromClipboard()
 
 void CEditListCtrl::UpdateSelectionColours()
 {
-    QWidget *pFocus = QApplication::focusWidget();
-    const bool bActive = pFocus && (pFocus == this || isAncestorOf(pFocus));
-    const QPalette base = QApplication::palette(this);
-    QColor highlight = base.color(QPalette::Active, QPalette::Highlight);
-    QColor highlightedText = base.color(QPalette::Active, QPalette::HighlightedText);
-    if (!bActive) {
-        highlight = base.color(QPalette::Inactive, QPalette::Highlight);
-        highlightedText = base.color(QPalette::Inactive, QPalette::HighlightedText);
-        // Where the style draws both alike, the inactive selection is the button face.
-        if (highlight == base.color(QPalette::Active, QPalette::Highlight)) {
-            highlight = base.color(QPalette::Active, QPalette::Button).darker(115);
-            highlightedText = base.color(QPalette::Active, QPalette::ButtonText);
+    // The active colours are the readable ones the grid got when it was made; the inactive
+    // selection is a grey of the same brightness, so that it keeps the same contrast to the
+    // text on it and to the rows around it.
+    if (!m_ActiveHighlight.isValid()) {
+        m_ActiveHighlight = palette().color(QPalette::Active, QPalette::Highlight);
+        m_ActiveHighlightedText = palette().color(QPalette::Active, QPalette::HighlightedText);
+        const double target = RelativeLuminance(m_ActiveHighlight);
+        int lo = 0, hi = 255;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (RelativeLuminance(QColor(mid, mid, mid)) < target)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        m_InactiveHighlight = QColor(lo, lo, lo);
+        // Rounding must not cost contrast to the text.
+        const bool darken = RelativeLuminance(m_ActiveHighlightedText) > RelativeLuminance(m_InactiveHighlight);
+        const double wanted = ContrastRatio(m_ActiveHighlightedText, m_ActiveHighlight);
+        for (int i = 0; i < 8 && ContrastRatio(m_ActiveHighlightedText, m_InactiveHighlight) < wanted; ++i) {
+            const int v = std::clamp(m_InactiveHighlight.red() + (darken ? -1 : 1), 0, 255);
+            m_InactiveHighlight = QColor(v, v, v);
         }
     }
+    QWidget *pFocus = QApplication::focusWidget();
+    const bool bActive = pFocus && (pFocus == this || isAncestorOf(pFocus));
+    const QColor highlight = bActive ? m_ActiveHighlight : m_InactiveHighlight;
     QPalette pal = palette();
     if (pal.color(QPalette::Active, QPalette::Highlight) == highlight
-        && pal.color(QPalette::Inactive, QPalette::Highlight) == highlight
-        && pal.color(QPalette::Active, QPalette::HighlightedText) == highlightedText)
+        && pal.color(QPalette::Inactive, QPalette::Highlight) == highlight)
         return;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         pal.setColor(group, QPalette::Highlight, highlight);
-        pal.setColor(group, QPalette::HighlightedText, highlightedText);
+        pal.setColor(group, QPalette::HighlightedText, m_ActiveHighlightedText);
     }
     setPalette(pal);
 }

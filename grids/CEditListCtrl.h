@@ -267,6 +267,7 @@ private:
     int m_nForwardingKey = 0;      // > 0 while a passed-on key travels on from an editor
     int m_nNoFocusForward = 0;     // > 0 while the grid takes the focus back from an editor
     bool m_bSkipNextRelease = false; // the release that ends a double click is no click
+    QColor m_ActiveHighlight, m_ActiveHighlightedText, m_InactiveHighlight; // selection colours
     bool m_bEditorOutOfView = false; // the current cell's editor waits for its row to come into view
     int m_nSelectionEnd = -1;        // the far end of an extended row selection
 

@@ -13,7 +13,7 @@
 #include "grids/CProbenahmeList.h"
 #include "ui/MessageBoxService.h"
 #include "ui/ResourceIds.h"
-#include "mainform/TextLimit.h"
+#include "ui/TextLimit.h"
 #include "ui/WaitCursor.h"
 
 #include <QComboBox>

@@ -7,7 +7,10 @@
 #include "report/ReportTransform.h"
 #include "ui/ResourceIds.h"
 #include "ui/WaitCursor.h"
+#include "report/CDruckvorschauDlg.h"
 #include "report/CWebBrowser2.h"
+#include "report/PdfPrintJob.h"
+#include "report/PrintDialogService.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -16,8 +19,11 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPdfDocument>
+#include <QPrinter>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryFile>
@@ -40,6 +46,7 @@ CAnsichtDruckenDlg::CAnsichtDruckenDlg(const QString &fileName, QWidget *parent)
     m_pTempFile->setAutoRemove(true);
     if (m_pTempFile->open()) {
         m_sTempPath = m_pTempFile->fileName();
+        m_sPdfPath = m_sTempPath + QStringLiteral(".pdf");
         m_pTempFile->close();
     }
 
@@ -68,14 +75,25 @@ CAnsichtDruckenDlg::CAnsichtDruckenDlg(const QString &fileName, QWidget *parent)
     if (QAbstractButton *close = button(IDCANCEL))
         connect(close, &QAbstractButton::clicked, this, &CAnsichtDruckenDlg::reject);
     // Closing ends a pending wait for the browser and removes the temporary file.
+    // A PDF still being made is abandoned.
     connect(this, &QDialog::finished, this, [this] {
         m_bClosing = true;
+        m_pBrowser->AbortWait();
         if (m_pTempFile)
             m_pTempFile->remove();
+        if (!m_sPdfPath.isEmpty())
+            QFile::remove(m_sPdfPath);
     });
 }
 
-CAnsichtDruckenDlg::~CAnsichtDruckenDlg() = default;
+CAnsichtDruckenDlg::~CAnsichtDruckenDlg()
+{
+    // The engine may have finished an abandoned PDF after the dialog closed.
+    delete m_pBrowser;
+    m_pBrowser = nullptr;
+    if (!m_sPdfPath.isEmpty())
+        QFile::remove(m_sPdfPath);
+}
 
 void CAnsichtDruckenDlg::ViewPrint(const QString &fileName, QWidget *parent)
 {
@@ -191,6 +209,8 @@ void CAnsichtDruckenDlg::Render()
     if (m_bClosing)
         return;
     CWaitCursor wait;
+    // Whatever happens now, the PDF no longer shows the page.
+    m_bPdfReady = false;
 
     QComboBox *list = ReportList();
     if (!list || list->currentIndex() < 0)
@@ -261,14 +281,138 @@ void CAnsichtDruckenDlg::WaitForBrowser()
         loop.exec();
 }
 
+void CAnsichtDruckenDlg::SetBusy(bool bBusy)
+{
+    m_bBusy = bBusy;
+    for (int id : {int(IDC_REPORT), int(IDC_SEITENUMBRUCH), int(IDOK), int(IDC_DRUCKVORSCHAU)}) {
+        if (QWidget *w = control(id))
+            w->setEnabled(!bBusy);
+    }
+}
+
+bool CAnsichtDruckenDlg::PreparePdf()
+{
+    if (m_bClosing)
+        return false;
+    if (m_bPdfReady && QFileInfo::exists(m_sPdfPath))
+        return true;
+    if (m_sPdfPath.isEmpty()) {
+        Messages().showError(QStringLiteral("Im Verzeichnis \"%1\" kann keine temporäre Datei angelegt werden.")
+                                 .arg(QDir::toNativeSeparators(Platform::TempDirectory())));
+        return false;
+    }
+    // A page still loading is waited for; closing the view ends the wait. Only a page the
+    // view could show is printed.
+    WaitForBrowser();
+    if (m_bClosing)
+        return false;
+    if (m_pBrowser->ReadyState() != CWebBrowser2::READYSTATE_COMPLETE || !m_pBrowser->LastLoadSucceeded())
+        return false;
+
+    CWaitCursor wait;
+    SetBusy(true);
+    // A browser of its own, never shown, loads the page and prints it, as the batch tool does:
+    // the engine does not print a page again once it has been loaded anew after printing.
+    // Closing the view ends both waits.
+    bool ok = false;
+    {
+        CWebBrowser2 pdfBrowser;
+        pdfBrowser.resize(m_pBrowser->size().expandedTo(QSize(1024, 768)));
+        connect(this, &QDialog::finished, &pdfBrowser, &CWebBrowser2::AbortWait);
+        pdfBrowser.Navigate(m_sTempPath);
+        if (pdfBrowser.ReadyState() != CWebBrowser2::READYSTATE_COMPLETE) {
+            QEventLoop loop;
+            connect(&pdfBrowser, &CWebBrowser2::DocumentComplete, &loop, &QEventLoop::quit);
+            connect(&pdfBrowser, &CWebBrowser2::WaitAborted, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (!m_bClosing && pdfBrowser.ReadyState() == CWebBrowser2::READYSTATE_COMPLETE
+            && pdfBrowser.LastLoadSucceeded())
+            ok = pdfBrowser.RenderPdf(m_sPdfPath, CWebBrowser2::A4PageLayout());
+    }
+    if (m_bClosing) {
+        QFile::remove(m_sPdfPath);
+        return false;
+    }
+    SetBusy(false);
+    if (!ok) {
+        Messages().showError(QStringLiteral("Die PDF-Datei \"%1\" kann nicht erzeugt werden.")
+                                 .arg(QDir::toNativeSeparators(m_sPdfPath)));
+        return false;
+    }
+    m_bPdfReady = true;
+    return true;
+}
+
 void CAnsichtDruckenDlg::OnPrint()
 {
-    // The print dialog is the user's to answer, so no wait cursor covers it; the job itself
-    // runs in the background.
-    m_pBrowser->ExecWB(CWebBrowser2::OLECMDID_PRINT, CWebBrowser2::OLECMDEXECOPT_DODEFAULT);
+    PrintFrom(this);
+}
+
+void CAnsichtDruckenDlg::PrintFrom(QWidget *parent)
+{
+    if (m_bBusy || !PreparePdf())
+        return;
+    QPdfDocument document;
+    {
+        CWaitCursor wait;
+        document.load(m_sPdfPath);
+    }
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() <= 0) {
+        Messages().showError(QStringLiteral("Die PDF-Datei \"%1\" kann nicht gelesen werden.")
+                                 .arg(QDir::toNativeSeparators(m_sPdfPath)));
+        return;
+    }
+    const int nPages = document.pageCount();
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(CWebBrowser2::A4PageLayout());
+    printer.setDocName(windowTitle());
+    // The print dialog is the user's to answer, so no wait cursor covers it.
+    if (!PrintDialogs().exec(printer, 1, nPages, parent) || m_bClosing)
+        return;
+
+    CWaitCursor wait;
+    const PdfPrintJob::Settings settings = PdfPrintJob::SettingsFromPrinter(printer);
+    const QList<int> pages = PdfPrintJob::ChosenPages(settings, nPages);
+    QString why;
+    bool ok = false;
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        // "Print to file": the chosen pages of the PDF, still vector.
+        if (printer.outputFileName().isEmpty())
+            why = QStringLiteral("Es ist keine Ausgabedatei angegeben.");
+        else
+            ok = PdfPrintJob::WritePdfPages(m_sPdfPath, printer.outputFileName(), pages, &why);
+    } else if (PdfPrintJob::IsCupsPrinter(printer.printerName())) {
+        ok = PdfPrintJob::SendPdfToCups(printer.printerName(), m_sPdfPath, windowTitle(), settings, &why) != 0;
+    } else {
+        ok = PdfPrintJob::PaintPages(document, printer, pages, &why);
+    }
+    if (!ok)
+        Messages().showError(why);
 }
 
 void CAnsichtDruckenDlg::OnPrintPreview()
 {
-    m_pBrowser->ExecWB(CWebBrowser2::OLECMDID_PRINTPREVIEW, CWebBrowser2::OLECMDEXECOPT_DODEFAULT);
+    if (m_bBusy || m_pPreview || !PreparePdf())
+        return;
+    QPointer<CAnsichtDruckenDlg> self(this);
+    CDruckvorschauDlg *preview = nullptr;
+    {
+        CWaitCursor wait;
+        preview = new CDruckvorschauDlg(m_sPdfPath, QStringLiteral("Druckvorschau - ") + m_sFileName, this);
+        preview->setAttribute(Qt::WA_DeleteOnClose, false);
+        preview->setGeometry(geometry());
+        if (isMaximized())
+            preview->setWindowState(preview->windowState() | Qt::WindowMaximized);
+    }
+    m_pPreview = preview;
+    connect(preview, &CDruckvorschauDlg::PrintRequested, this, [this, preview] { PrintFrom(preview); });
+    // Closing the view closes its preview too.
+    connect(this, &QDialog::finished, preview, &QDialog::reject);
+    preview->exec();
+    if (!self)
+        return;
+    m_pPreview = nullptr;
+    delete preview;
 }

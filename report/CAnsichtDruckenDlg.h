@@ -11,6 +11,14 @@
 // mode of the command line ViewPrint(fileName) without a parent. The window title "Ansicht / Drucken - <file>" is how other copies of
 // the program recognise an open view of a file.
 //
+// Print and print preview work from one vector PDF of the shown page, which the browser
+// engine writes on A4 next to the temporary file ("~DE….pdf") when it is first needed after a
+// rendering (from a browser of its own that loads the temporary file, as the batch tool does). The preview (CDruckvorschauDlg) renders its pages from that PDF as they come into
+// view; printing sends the PDF itself to the printer, writes the chosen pages of it for "Print
+// to file", and only where neither is possible paints the pages one at a time (PdfPrintJob).
+// While the PDF is being made the controls that would change or print it are disabled; closing
+// the view meanwhile cancels the preview or print that asked for it.
+//
 // The template's hint about a browser option of another platform names a setting that does
 // not exist here; the view prints backgrounds itself, so the hint stays empty.
 
@@ -20,6 +28,7 @@
 
 #include <memory>
 
+class CDruckvorschauDlg;
 class CReferenceData;
 class CWebBrowser2;
 class QComboBox;
@@ -62,6 +71,11 @@ public:
     QString FileName() const { return m_sFileName; }
     // Path of the temporary file ("" when none could be made).
     QString TempFilePath() const { return m_sTempPath; }
+    // Path of the PDF of the shown report ("" when there is no temporary file); it exists
+    // once a print or preview has asked for it.
+    QString PdfPath() const { return m_sPdfPath; }
+    // The preview while it is open, else null.
+    CDruckvorschauDlg *Preview() const { return m_pPreview; }
     // The size laid out from the template; the dialog never gets smaller.
     QSize InitialSize() const { return m_InitialSize; }
     CWebBrowser2 *Browser() const { return m_pBrowser; }
@@ -72,10 +86,10 @@ public:
     // browser has loaded it (window events are processed meanwhile).
     void Render();
 
-    // Print (button 1, Enter): the print dialog, then the page to the chosen printer. The
-    // dialog stays open.
+    // Print (button 1, Enter): the print dialog, then the PDF to the chosen printer or file.
+    // The dialog stays open.
     void OnPrint();
-    // Print preview (button 3).
+    // Print preview (button 3): the preview of the PDF, until the user closes it.
     void OnPrintPreview();
 
     void accept() override { OnPrint(); }
@@ -89,6 +103,11 @@ private:
     void LayoutBrowser();
     bool WriteTempFile(const QString &html, QString *why);
     void WaitForBrowser();
+    // Makes the PDF of the shown page unless it is up to date. False when it could not be
+    // made (after a message) or the view is closing.
+    bool PreparePdf();
+    void PrintFrom(QWidget *parent);
+    void SetBusy(bool bBusy);
 
     QString m_sFileName;
     QString m_sTempPath;
@@ -101,4 +120,8 @@ private:
     QSize m_InitialSize;
     bool m_bInitDone = false;
     bool m_bClosing = false;
+    QString m_sPdfPath;
+    bool m_bPdfReady = false;
+    bool m_bBusy = false;
+    CDruckvorschauDlg *m_pPreview = nullptr;
 };

@@ -278,17 +278,28 @@ bool CWebBrowser2::RenderPdf(const QString &pdfPath, const QPageLayout &layout)
     bool done = false;
     bool ok = false;
     const QString target = QFileInfo(pdfPath).absoluteFilePath();
+    bool aborted = false;
     const auto c = connect(this, &QWebEngineView::pdfPrintingFinished, &loop,
                            [&](const QString &, bool success) {
                                ok = success;
                                done = true;
                                loop.quit();
                            });
+    const auto a = connect(this, &CWebBrowser2::WaitAborted, &loop, [&] {
+        aborted = true;
+        loop.quit();
+    });
     printToPdf(target, layout);
     WaitFor(loop, done, -1);
     disconnect(c);
+    disconnect(a);
     m_bPrinting = false;
-    return ok && QFileInfo(target).size() > 0;
+    return ok && !aborted && QFileInfo(target).size() > 0;
+}
+
+void CWebBrowser2::AbortWait()
+{
+    emit WaitAborted();
 }
 
 bool CWebBrowser2::HtmlFileToPdf(const QString &htmlPath, const QString &pdfPath,

@@ -71,8 +71,11 @@ public:
     // Prints the shown page on `printer` and waits until the job has finished (window events
     // are processed meanwhile). False when printing failed or another job is running.
     bool PrintTo(QPrinter &printer);
-    // Renders the shown page into a PDF file and waits until it is written. False on failure.
+    // Renders the shown page into a PDF file and waits until it is written. False on failure
+    // and when AbortWait() ended the wait first.
     bool RenderPdf(const QString &pdfPath, const QPageLayout &layout = A4PageLayout());
+    // Ends a running wait of RenderPdf at once (the window that waits is closing).
+    void AbortWait();
 
     // Registers the URL scheme through which local files are shown. Idempotent; must run
     // before the first web engine object exists (it runs by itself when the application
@@ -96,6 +99,8 @@ signals:
     void DocumentComplete(const QUrl &url, bool ok);
     // A print job started by ExecWB has ended.
     void PrintFinished(bool ok);
+    // AbortWait() was called.
+    void WaitAborted();
 
 private:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);

@@ -112,6 +112,11 @@ table.werte td:nth-child(5) { text-align: center; }
 table.werte td:nth-child(6) { text-align: right; }
 p { margin: 10pt 0 0 0; padding: 0; }
 table.beurteilung, table.werte { margin-top: 8pt; }
+table.kopf td, table.beurteilung td, table.probenahme td, .datei { overflow-wrap: anywhere; }
+div.probenahmestelle { break-inside: avoid; page-break-inside: avoid; }
+div.platz { height: 60pt; }
+table.werte { margin-top: -52pt; }
+table.werte td:nth-child(3), table.werte td:nth-child(4) { overflow-wrap: anywhere; }
         </style>
       </head>
       <body>
@@ -261,6 +266,11 @@ table.beurteilung, table.werte { margin-top: 8pt; }
   <xsl:template name="t_Probenahme">
     <xsl:param name="p_Nr"/>
 
+    <!-- The page-break paragraph, the heading and the sampling's table as one block that a
+         page break avoids, with room below it for the values heading and the first rows:
+         the block moves to the next page rather than leave its heading or the values heading
+         without rows at the end of a page. The values table is drawn over that room. -->
+    <div class="probenahmestelle">
     <xsl:choose>
       <xsl:when test="$p_Seitenumbruch = 1 and $p_Nr &gt; 1">
         <p style="page-break-before:always"></p>
@@ -335,6 +345,8 @@ table.beurteilung, table.werte { margin-top: 8pt; }
         <xsl:with-param name="p_Wert" select="string(@Bemerkung)"/>
       </xsl:call-template>
     </table>
+      <div class="platz"></div>
+    </div>
 
     <table class="werte">
       <thead>

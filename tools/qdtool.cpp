@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <memory>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -801,6 +802,15 @@ int main(int argc, char *argv[])
         // The engine describes its graphics set-up on every start; in a batch run that reads
         // like a fault. QT_LOGGING_RULES can still turn it on.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+        // The engine and its helper processes also write notes of their own (platform, GPU,
+        // sandbox, fonts) straight to stderr, beyond the reach of Qt's logging. The tool's own
+        // lines go to stdout, so for a PDF run stderr leads nowhere from before the engine
+        // starts; its processes inherit that.
+        std::fflush(stderr);
+        if (const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC); devNull >= 0) {
+            ::dup2(devNull, STDERR_FILENO);
+            ::close(devNull);
+        }
         // Only the program's name reaches the application object: the tool's own arguments
         // are no options of the GUI library or of the engine.
         static int nAppArgs = 1;

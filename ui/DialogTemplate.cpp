@@ -1,5 +1,7 @@
 #include "ui/DialogTemplate.h"
 
+#include "ui/Accessibility.h"
+
 #include "ui/BitmapButton.h"
 #include "ui/Icons.h"
 
@@ -293,11 +295,26 @@ bool DialogTemplate::fromJson(const QByteArray &json, DialogTemplate *out, QStri
         }
         row.nLimit = c.value(QStringLiteral("limit")).toInt(0);
         row.nDropWidth = c.value(QStringLiteral("dropWidth")).toInt(0);
+        row.nLabelId = c.value(QStringLiteral("label")).toInt(-1);
+        row.sName = c.value(QStringLiteral("name")).toString();
+        row.nDescribedBy = c.value(QStringLiteral("describedBy")).toInt(0);
         if (row.nLimit < 0 || row.nDropWidth < 0) {
             err = where + QStringLiteral("negative limit or drop width");
             return false;
         }
         t.controls.append(row);
+    }
+    // A named label or description must be a static of the same template.
+    for (const DialogControlTemplate &row : std::as_const(t.controls)) {
+        for (const int ref : {row.nLabelId, row.nDescribedBy}) {
+            if (ref <= 0)
+                continue;
+            const DialogControlTemplate *target = t.control(ref);
+            if (!target || !target->sKind.endsWith(QLatin1String("text"))) {
+                err = QStringLiteral("control %1: \"label\" or \"describedBy\" %2 is no static").arg(row.nId).arg(ref);
+                return false;
+            }
+        }
     }
     *out = t;
     return true;
@@ -416,6 +433,45 @@ void CTemplateDialog::buildControls()
         if (qobject_cast<QGroupBox *>(w))
             w->lower();
     applyDialogStyles();
+    applyAccessibleNames();
+    EnableLeavingListsByKeyboard(this);
+}
+
+// Every control that takes the focus gets an accessible name: the text of the static that
+// labels it (the static just before it in the tab order, which is the template order, or the
+// one the template names), or the template's name for it; buttons, check boxes and radio
+// buttons carry their own text. The labelling static becomes the control's buddy.
+void CTemplateDialog::applyAccessibleNames()
+{
+    static const QStringList kLabelled = {QStringLiteral("edit"), QStringLiteral("droplist"),
+                                          QStringLiteral("dropdown"), QStringLiteral("listbox"),
+                                          QStringLiteral("listview"), QStringLiteral("browser")};
+    QLabel *pending = nullptr; // the last static before the current control, not yet used
+    for (int i = 0; i < m_Template.controls.size() && i < m_AllControls.size(); ++i) {
+        const DialogControlTemplate &row = m_Template.controls.at(i);
+        QWidget *w = m_AllControls.at(i);
+        if (row.sKind.endsWith(QLatin1String("text"))) {
+            pending = qobject_cast<QLabel *>(w);
+            continue;
+        }
+        QLabel *labelledBy = nullptr;
+        if (row.nLabelId > 0)
+            labelledBy = label(row.nLabelId);
+        else if (row.nLabelId < 0 && kLabelled.contains(row.sKind))
+            labelledBy = pending;
+        if (labelledBy) {
+            LabelControl(labelledBy, w);
+            if (labelledBy == pending)
+                pending = nullptr;
+        } else if (!row.sName.isEmpty()) {
+            w->setAccessibleName(row.sName);
+        } else if (row.sKind == QLatin1String("listview")) {
+            w->setAccessibleName(QString()); // "List1" is no name
+        }
+        if (row.nDescribedBy > 0)
+            if (QLabel *hint = label(row.nDescribedBy))
+                w->setAccessibleDescription(SpokenLabelText(hint->text()));
+    }
 }
 
 QWidget *CTemplateDialog::createControl(const DialogControlTemplate &row, QButtonGroup *&radioGroup)
@@ -485,6 +541,7 @@ QWidget *CTemplateDialog::createControl(const DialogControlTemplate &row, QButto
         l->setSortingEnabled(row.hasStyle(QStringLiteral("sort")));
         l->setHorizontalScrollBarPolicy(row.hasStyle(QStringLiteral("hscroll")) ? Qt::ScrollBarAsNeeded
                                                                                 : Qt::ScrollBarAlwaysOff);
+        KeepSelectionVisibleWhenInactive(l);
         w = l;
     } else if (k == QLatin1String("pushbutton") || k == QLatin1String("defpushbutton")) {
         auto *b = new QPushButton(row.sText, this);
@@ -532,6 +589,7 @@ QWidget *CTemplateDialog::createControl(const DialogControlTemplate &row, QButto
         t->setWordWrap(false);
         // Rows as high as a line of text, as in a list view.
         t->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
+        KeepSelectionVisibleWhenInactive(t);
         w = t;
     } else if (k == QLatin1String("browser")) {
         auto *f = new QFrame(this);
@@ -640,6 +698,13 @@ QWidget *CTemplateDialog::replaceControl(int id, QWidget *replacement)
         replacement->setObjectName(old->objectName());
     replacement->stackUnder(old);
     QWidget::setTabOrder(old, replacement);
+    // The replacement speaks as the placeholder did and keeps its label.
+    if (replacement->accessibleName().isEmpty())
+        replacement->setAccessibleName(old->accessibleName());
+    if (replacement->accessibleDescription().isEmpty())
+        replacement->setAccessibleDescription(old->accessibleDescription());
+    if (QLabel *l = LabelOf(old))
+        l->setBuddy(replacement);
     replacement->setVisible(!old->isHidden());
     m_Controls.insert(id, replacement);
     const int i = m_AllControls.indexOf(old);
@@ -671,7 +736,7 @@ void CTemplateDialog::setControlText(int id, const QString &text)
 {
     QWidget *w = control(id);
     if (auto *l = qobject_cast<QLabel *>(w))
-        l->setText(text);
+        SetLabelText(l, text);
     else if (auto *e = qobject_cast<QLineEdit *>(w))
         e->setText(text);
     else if (auto *e = qobject_cast<QPlainTextEdit *>(w))

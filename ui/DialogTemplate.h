@@ -13,6 +13,10 @@
 //     "size": [w, h], "styles": [...],
 //     "controls": [ { "id": 1007, "kind": "edit", "text": "", "rect": [x, y, w, h],
 //                     "styles": [...], "limit": 10, "dropWidth": 350 }, ... ] }
+//   Optional accessibility fields: "label" (id of the static that labels the control where the
+//   static just before it in the tab order is not the right one; 0 when none labels it),
+//   "name" (the accessible name of a control that no static labels and whose own text does not
+//   say what it does) and "describedBy" (id of a static whose text describes the control).
 //   id -1 marks a control without id (labels, frames). "limit" is the text limit of an edit
 //   or of the edit field of a combo box; "dropWidth" the width of a combo box's open list
 //   in pixels. For combo boxes the height includes the open list (it sets how many entries
@@ -72,6 +76,10 @@ struct DialogControlTemplate
     QStringList styles;
     int nLimit = 0;            // text limit; 0 = none
     int nDropWidth = 0;        // width of a combo box's open list in pixels; 0 = the box's width
+    int nLabelId = -1;         // id of the static that labels the control; -1: the static just
+                               // before it in the tab order; 0: no static labels it
+    QString sName;             // accessible name where no static labels the control
+    int nDescribedBy = 0;      // id of a static that describes the control (a hint); 0: none
 
     bool hasStyle(const QString &style) const { return styles.contains(style); }
 };
@@ -182,6 +190,7 @@ private:
     void buildControls();
     QWidget *createControl(const DialogControlTemplate &row, QButtonGroup *&radioGroup);
     void applyDialogStyles();
+    void applyAccessibleNames();
 
     bool m_bTemplateValid = false;
     QString m_sTemplateError;

@@ -29,6 +29,9 @@ MsgAnswer CMessageBoxService::showWithDefault(const QString &text, MsgButtons bu
     box.setWindowTitle(ProgramTitle());
     box.setText(text);
     box.setTextFormat(Qt::PlainText);
+    // A screen reader reads the box's title and its message as the description.
+    box.setAccessibleName(ProgramTitle());
+    box.setAccessibleDescription(text);
     switch (icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;

@@ -188,6 +188,8 @@ private slots:
     void reportReadsAsPrintMode();
     void reportPdf_data();
     void reportPdf();
+    void reportPdfLayout_data();
+    void reportPdfLayout();
     void reportFailures_data();
     void reportFailures();
     void checkAll_data();
@@ -749,6 +751,8 @@ void TestQdtool::reportPdf()
         const Run r = runTool(args, toolPath(), headlessEnvironment());
         QCOMPARE(r.out, QStringList{});
         QVERIFY2(r.nExit == 0, qPrintable(r.err));
+        // Nothing of the engine's own notes.
+        QCOMPARE(r.err, QString());
         QVERIFY(readAll(out).startsWith("%PDF-"));
 
         const PdfPages pdf = pdfPages(out);
@@ -775,6 +779,118 @@ void TestQdtool::reportPdf()
     }
     QCOMPARE(pages[1], 3);
     QVERIFY2(pages[0] < pages[1], qPrintable(QStringLiteral("%1 pages without page breaks").arg(pages[0])));
+}
+
+void TestQdtool::reportPdfLayout_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("report 1") << "1";
+    QTest::newRow("report 2") << "2";
+}
+
+// Text without break points (a long path in the "Datei:" line, a line of 250 "X" in the
+// assessment) wraps inside the page instead of shrinking it; every sampling's heading shares
+// its page with the first row of its values (the values heading never ends a page).
+void TestQdtool::reportPdfLayout()
+{
+    QFETCH(QString, form);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdfinfo and pdftotext (poppler-utils) are needed to read the PDF files.");
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QString folderName;
+    while (folderName.size() < 160)
+        folderName += QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    QVERIFY(QDir(tmp.path()).mkdir(folderName));
+    const QString source = tmp.path() + QLatin1Char('/') + folderName + QStringLiteral("/daten.qd");
+    QVERIFY(source.size() >= 178);
+
+    // Samplings of 1 to 23 values, so that their headings fall everywhere on the pages, and one
+    // longer than a page; the first value of sampling n has the code Z000n.
+    constexpr int kTall = 20;
+    const QString xs(250, QLatin1Char('X'));
+    QString text = QStringLiteral(
+        "<?xml version='1.0' encoding='iso-8859-1'?>\n"
+        "<Datenaustausch AppInfo=\"TIVOR qualitativ (V 2.0.0)\" AppVersion=\"2.0.0\" ID=\"1\">\n"
+        "<Kopf Ueberwachungsdatum=\"12.03.2024\" Art_des_ueberwachten_Objekts=\"#1\" "
+        "Uebergeordnete_Objektkennzahl=\"6110123456789\" Bezeichnung=\"Deponie\" Labor=\"101\" ID=\"2\"/>\n"
+        "<Beurteilung ID=\"3\"><Z Text=\"Vorher.\"/><Z Text=\"%1\"/></Beurteilung>\n").arg(xs);
+    int id = 10;
+    const int nSamplings = 40;
+    for (int n = 1; n <= nSamplings; ++n) {
+        text += QStringLiteral("<P ID=\"%1\" Mess_und_Probenahmestelle=\"6110123456790\" "
+                               "Name_der_Mess_und_Probenahmestelle=\"Stelle %2\" Probenahme_Datum=\"13.03.2024\" "
+                               "Probenahme_Uhrzeit=\"14:05\" Medium=\"AW\" Probengewinnung=\"S\">\n")
+                    .arg(id++)
+                    .arg(n);
+        // Sampling 20 is longer than a page.
+        const int nValues = n == kTall ? 91 : (n * 7) % 23 + 1;
+        for (int v = 0; v < nValues; ++v)
+            text += QStringLiteral("<W ID=\"%1\" Parameter=\"%2\" Sonderzeichen=\"\" Messwert=\"1,5\" "
+                                   "Probenvorbehandlung=\"\"/>\n")
+                        .arg(id++)
+                        .arg(v == 0 ? QStringLiteral("Z%1").arg(n, 4, 10, QLatin1Char('0')) : QStringLiteral("0404"));
+        text += QStringLiteral("</P>\n");
+    }
+    text += QStringLiteral("</Datenaustausch>\n");
+    QVERIFY(writeAll(source, text.toLatin1()));
+
+    const QString out = tmp.filePath(QStringLiteral("bericht.pdf"));
+    const Run r = runTool({"--keydata", smallKeyData(), "report", "--form", form, source, out}, toolPath(),
+                          headlessEnvironment());
+    QVERIFY2(r.nExit == 0, qPrintable(r.out.join(QLatin1Char('\n'))));
+    const PdfPages pdf = pdfPages(out);
+    QVERIFY(pdf.nPages > 2);
+
+    // Nothing is shrunk: the heading keeps its 12 pt, and no word reaches past the page.
+    const QString boxes = popplerOutput(QStringLiteral("pdftotext"), {"-bbox", out, "-"});
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    bool bHeadingSeen = false;
+    int nWords = 0;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        ++nWords;
+        QVERIFY2(m.captured(3).toDouble() <= 595.3 - 30, qPrintable(m.captured(5)));
+        if (m.captured(5).startsWith(QStringLiteral("Anlagen")) && !bHeadingSeen) {
+            bHeadingSeen = true;
+            const double height = m.captured(4).toDouble() - m.captured(2).toDouble();
+            QVERIFY2(height > 11, qPrintable(QString::number(height)));
+        }
+    }
+    QVERIFY(nWords > 100);
+    QVERIFY(bHeadingSeen);
+
+    // Every character is there, wrapped over several lines.
+    QStringList pages;
+    for (int page = 1; page <= pdf.nPages; ++page)
+        pages << pdfPageText(out, page);
+    const QString all = pages.join(QString());
+    QString joined = all;
+    joined.remove(QRegularExpression(QStringLiteral("\\s")));
+    QVERIFY(joined.contains(folderName + QStringLiteral("/daten.qd")));
+    QVERIFY(joined.contains(xs));
+    QVERIFY(!all.contains(QString(120, QLatin1Char('X'))));
+
+    for (int n = 1; n <= nSamplings; ++n) {
+        int headingPage = -1;
+        for (int page = 0; page < pages.size(); ++page)
+            if (samplingNumbers(pages.at(page)).contains(n))
+                headingPage = page;
+        QVERIFY2(headingPage >= 0, qPrintable(QString::number(n)));
+        QVERIFY2(pages.at(headingPage).contains(QStringLiteral("Z%1").arg(n, 4, 10, QLatin1Char('0'))),
+                 qPrintable(QStringLiteral("sampling %1 on page %2").arg(n).arg(headingPage + 1)));
+        // The long one goes on over the next page, under its repeated values heading.
+        if (n == kTall) {
+            QVERIFY(headingPage + 1 < pages.size());
+            QVERIFY(samplingNumbers(pages.at(headingPage + 1)).isEmpty()
+                    || samplingNumbers(pages.at(headingPage + 1)).first() == kTall + 1);
+            QVERIFY2(pages.at(headingPage + 1).contains(QStringLiteral("Probenvorbehandlung")),
+                     qPrintable(pages.at(headingPage + 1)));
+        }
+    }
 }
 
 // Data sets that cannot be read and outputs that cannot be written: one line, exit status 2,

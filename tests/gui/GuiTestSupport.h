@@ -6,11 +6,15 @@
 #include "document/Messages.h"
 #include "ui/FileDialogService.h"
 #include "ui/MessageBoxService.h"
+#include "report/PrintDialogService.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
 #include <QtGlobal>
@@ -126,6 +130,70 @@ private:
     }
 };
 
+// Records every print dialog request and answers it like a user: each answer sets up the
+// printer (output file or printer name, page range, copies, ...) and says whether to print.
+// When no answer is left, the dialog counts as cancelled.
+class RecordingPrintDialogService : public IPrintDialogService
+{
+public:
+    struct Call
+    {
+        int nFromPage = 0;
+        int nToPage = 0;
+        QWidget *parent = nullptr;
+    };
+    QList<Call> calls;
+    QList<std::function<bool(QPrinter &)>> answers;
+
+    // "Print to file" into `path`, pages from..to (1-based; 0: all pages).
+    static std::function<bool(QPrinter &)> toFile(const QString &path, int from = 0, int to = 0)
+    {
+        return [path, from, to](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            if (from > 0) {
+                printer.setPrintRange(QPrinter::PageRange);
+                printer.setFromTo(from, to);
+            } else {
+                printer.setPrintRange(QPrinter::AllPages);
+            }
+            return true;
+        };
+    }
+
+    bool exec(QPrinter &printer, int nFromPage, int nToPage, QWidget *parent) override
+    {
+        calls.append({nFromPage, nToPage, parent});
+        return !answers.isEmpty() && answers.takeFirst()(printer);
+    }
+};
+
+// The number of pages of a PDF file (pdfinfo), -1 when it cannot be read.
+inline int PdfPageCount(const QString &pdfPath)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdfPath});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return -1;
+    const QRegularExpression re(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The text of a PDF file (pdftotext), or of one page of it (counted from 1).
+inline QString PdfText(const QString &pdfPath, int page = 0)
+{
+    QStringList args;
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    args << pdfPath << QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 // Installs a recorder as the process-wide service for the lifetime of the object.
 class ScopedMessageRecorder
 {
@@ -133,6 +201,14 @@ public:
     ScopedMessageRecorder() { SetMessageService(&recorder); }
     ~ScopedMessageRecorder() { SetMessageService(nullptr); }
     RecordingMessageService recorder;
+};
+
+class ScopedPrintDialogRecorder
+{
+public:
+    ScopedPrintDialogRecorder() { SetPrintDialogService(&recorder); }
+    ~ScopedPrintDialogRecorder() { SetPrintDialogService(nullptr); }
+    RecordingPrintDialogService recorder;
 };
 
 class ScopedFileDialogRecorder

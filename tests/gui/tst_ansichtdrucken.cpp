@@ -9,7 +9,9 @@
 #include "document/ReferenceData.h"
 #include "report/ReportTransform.h"
 #include "ui/DialogTemplate.h"
+#include "ui/WaitCursor.h"
 #include "report/CAnsichtDruckenDlg.h"
+#include "report/CDruckvorschauDlg.h"
 #include "report/CWebBrowser2.h"
 
 #include <QCheckBox>
@@ -17,8 +19,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -76,6 +79,10 @@ private slots:
     void printAsksThroughThePrintDialog_data();
     void printAsksThroughThePrintDialog();
     void printPreview();
+    void printToFile_data();
+    void printToFile();
+    void closingWhilePreparingCancels();
+    void printAfterRenderingAgain();
     void failingTransformIsReported();
 
 private:
@@ -342,6 +349,8 @@ void TestAnsichtDrucken::printAsksThroughThePrintDialog()
     QCOMPARE(printed.count(), 0);
 }
 
+// The preview shows the PDF of the report, one page per sampling with page breaks, with
+// page navigation and zoom; the view stays open.
 void TestAnsichtDrucken::printPreview()
 {
     auto dlg = openDialog(QStringLiteral("a.qd"));
@@ -351,21 +360,179 @@ void TestAnsichtDrucken::printPreview()
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
     QVERIFY(waitForRendering(*dlg, 1, spy));
 
+    CWaitCursor::ResetPeak();
     int pages = -1;
-    auto seen = whenModal<QPrintPreviewDialog>(
-        [](QPrintPreviewDialog *d) {
-            auto *w = d->findChild<QPrintPreviewWidget *>();
-            return w && w->pageCount() > 0;
-        },
-        [&pages](QPrintPreviewDialog *d) {
-            pages = d->findChild<QPrintPreviewWidget *>()->pageCount();
+    QString title;
+    int pageAfterJump = -1;
+    int boxAfterJump = -1;
+    int pageAfterTyping = -1;
+    qreal zoomBefore = 0;
+    qreal zoomAfter = 0;
+    auto seen = whenModal<CDruckvorschauDlg>(
+        [](CDruckvorschauDlg *d) { return d->isVisible() && d->Document()->pageCount() > 0; },
+        [&](CDruckvorschauDlg *d) {
+            pages = d->Document()->pageCount();
+            title = d->windowTitle();
+            d->GoToPage(2);
+            pageAfterJump = d->CurrentPage();
+            boxAfterJump = d->PageBox()->value();
+            d->PageBox()->setValue(2);
+            pageAfterTyping = d->CurrentPage();
+            d->ZoomBox()->setCurrentIndex(d->ZoomBox()->findData(100));
+            emit d->ZoomBox()->activated(d->ZoomBox()->currentIndex());
+            zoomBefore = d->View()->zoomFactor();
+            d->ZoomIn();
+            zoomAfter = d->View()->zoomFactor();
             d->reject();
         });
     QTest::mouseClick(dlg->button(3), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return *seen; }, kLoadTimeoutMs));
     // Three samplings, each on a page of its own.
     QCOMPARE(pages, 3);
+    QCOMPARE(title, QStringLiteral("Druckvorschau - a.qd"));
+    QCOMPARE(pageAfterJump, 2);
+    QCOMPARE(boxAfterJump, 3);
+    QCOMPARE(pageAfterTyping, 1);
+    QCOMPARE(zoomBefore, 1.0);
+    QVERIFY(zoomAfter > zoomBefore);
+    QVERIFY(CWaitCursor::PeakCount() > 0);
     QVERIFY(dlg->isVisible());
+    QVERIFY(!dlg->Preview());
+    // The PDF lies next to the temporary file and goes with the dialog.
+    QVERIFY(QFileInfo(dlg->PdfPath()).fileName().startsWith(QStringLiteral("~DE")));
+    QCOMPARE(PdfPageCount(dlg->PdfPath()), 3);
+    dlg->reject();
+    QVERIFY(!QFileInfo::exists(dlg->PdfPath()));
+}
+
+void TestAnsichtDrucken::printToFile_data()
+{
+    QTest::addColumn<bool>("fromPreview");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    const QStringList all{"Sickerwasserschacht S1", "Pegel P2", "Pegel P3", "Blei"};
+    QTest::newRow("all pages") << false << 0 << 0 << all << QStringList();
+    QTest::newRow("pages 2 to 3") << false << 2 << 3 << QStringList{"Pegel P2", "Pegel P3"}
+                                  << QStringList{"Sickerwasserschacht S1"};
+    QTest::newRow("page 1 from the preview") << true << 1 << 1 << QStringList{"Sickerwasserschacht S1"}
+                                             << QStringList{"Pegel P2", "Pegel P3"};
+}
+
+// "Print to file" through the print dialog (answered by the recorder) writes the chosen pages
+// of the report's PDF, with their text.
+void TestAnsichtDrucken::printToFile()
+{
+    QFETCH(bool, fromPreview);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    ScopedPrintDialogRecorder printDialog;
+    ScopedMessageRecorder messages;
+    auto dlg = openDialog(QStringLiteral("a.qd"));
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+    QCheckBox *box = dlg->PageBreakBox();
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QVERIFY(waitForRendering(*dlg, 1, spy));
+
+    const QString target = m_TempDir.filePath(QStringLiteral("ausdruck.pdf"));
+    QFile::remove(target);
+    printDialog.recorder.answers.append(RecordingPrintDialogService::toFile(target, from, to));
+    if (fromPreview) {
+        auto seen = whenModal<CDruckvorschauDlg>(
+            [](CDruckvorschauDlg *d) { return d->isVisible() && d->Document()->pageCount() > 0; },
+            [](CDruckvorschauDlg *d) {
+                auto *print = d->findChild<QAction *>(QStringLiteral("printAction"));
+                if (print)
+                    print->trigger();
+                d->reject();
+            });
+        QTest::mouseClick(dlg->button(3), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return *seen; }, kLoadTimeoutMs));
+    } else {
+        QTest::mouseClick(dlg->button(1), Qt::LeftButton);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !printDialog.recorder.calls.isEmpty(); }, kLoadTimeoutMs));
+    QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(printDialog.recorder.calls.size(), 1);
+    QCOMPARE(printDialog.recorder.calls.first().nFromPage, 1);
+    QCOMPARE(printDialog.recorder.calls.first().nToPage, 3);
+    QCOMPARE(printDialog.recorder.calls.first().parent != dlg.get(), fromPreview);
+
+    QCOMPARE(PdfPageCount(target), from > 0 ? to - from + 1 : 3);
+    const QString text = PdfText(target);
+    QVERIFY(text.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")) == (from <= 1));
+    for (const QString &word : present)
+        QVERIFY2(text.contains(word), qPrintable(word));
+    for (const QString &word : absent)
+        QVERIFY2(!text.contains(word), qPrintable(word));
+    // All pages: the PDF of the view as it is.
+    if (from == 0)
+        QCOMPARE(readAll(target), readAll(dlg->PdfPath()));
+    QVERIFY(dlg->isVisible());
+}
+
+// Closing the view while the PDF for the preview is being made cancels the preview: none
+// appears later, the dialog ends and leaves no PDF behind.
+void TestAnsichtDrucken::closingWhilePreparingCancels()
+{
+    auto dlg = openDialog(QStringLiteral("a.qd"));
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+    bool busyWhenClosed = false;
+    QTimer::singleShot(0, dlg.get(), [&] {
+        busyWhenClosed = !dlg->button(3)->isEnabled() && !dlg->ReportList()->isEnabled();
+        dlg->reject();
+    });
+    QTest::mouseClick(dlg->button(3), Qt::LeftButton);
+    QVERIFY(busyWhenClosed);
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(dlg->result(), int(QDialog::Rejected));
+    QTest::qWait(500);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<CDruckvorschauDlg *>(w));
+    QVERIFY(!dlg->Preview());
+    dlg.reset();
+    QVERIFY(QDir(m_TempDir.path()).entryList({QStringLiteral("~DE*.pdf")}, QDir::Files).isEmpty());
+}
+
+// After a preview, a new rendering makes a new PDF: printing shows the page as it is now.
+void TestAnsichtDrucken::printAfterRenderingAgain()
+{
+    ScopedPrintDialogRecorder printDialog;
+    ScopedMessageRecorder messages;
+    auto dlg = openDialog(QStringLiteral("a.qd"));
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+
+    int pagesBefore = -1;
+    auto seen = whenModal<CDruckvorschauDlg>(
+        [](CDruckvorschauDlg *d) { return d->isVisible() && d->Document()->pageCount() > 0; },
+        [&pagesBefore](CDruckvorschauDlg *d) {
+            pagesBefore = d->Document()->pageCount();
+            d->reject();
+        });
+    QTest::mouseClick(dlg->button(3), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return *seen; }, kLoadTimeoutMs));
+    QVERIFY(pagesBefore > 0 && pagesBefore < 3);
+
+    QCheckBox *box = dlg->PageBreakBox();
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QVERIFY(waitForRendering(*dlg, 1, spy));
+    const QString target = m_TempDir.filePath(QStringLiteral("neu.pdf"));
+    QFile::remove(target);
+    printDialog.recorder.answers.append(RecordingPrintDialogService::toFile(target));
+    QTest::mouseClick(dlg->button(1), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(target) || !messages.recorder.messages.isEmpty(); },
+                            kLoadTimeoutMs));
+    QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(printDialog.recorder.calls.size(), 1);
+    QCOMPARE(printDialog.recorder.calls.first().nToPage, 3);
+    QCOMPARE(PdfPageCount(target), 3);
 }
 
 void TestAnsichtDrucken::failingTransformIsReported()

@@ -235,7 +235,9 @@ void TestDialogTemplates::mainFormControls()
     } else if (kind == QLatin1String("listview")) {
         auto *t = qobject_cast<QTableWidget *>(w);
         QVERIFY(t);
-        QCOMPARE(t->accessibleName(), text);
+        // The list speaks under the label before it, not under the template's placeholder text.
+        QCOMPARE(t->accessibleName(), id == 1001 ? QStringLiteral("Probenahmen") : QStringLiteral("Messwerte"));
+        QCOMPARE(text, QStringLiteral("List1"));
         QCOMPARE(t->selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(t->selectionBehavior(), QAbstractItemView::SelectRows);
         QVERIFY(!t->horizontalHeader()->isHidden());

@@ -15,6 +15,7 @@
 #include "grids/CMesswertList.h"
 #include "grids/CProbenahmeList.h"
 #include "mainform/CUeberwachungDlg.h"
+#include "ui/Accessibility.h"
 #include "ui/DocumentUndo.h"
 #include "ui/Platform.h"
 #include "ui/ResourceIds.h"
@@ -655,13 +656,19 @@ void TestEditing::gridWithFocusShowsActiveSelection()
 {
     auto form = openForm();
     QVERIFY(form);
-    const QColor active = QApplication::palette(m_pSamplings).color(QPalette::Active, QPalette::Highlight);
+    auto highlight = [](QWidget *grid) { return grid->palette().color(QPalette::Active, QPalette::Highlight); };
     clickCell(m_pSamplings, 0, CProbenahmeList::COL_NAME);
-    QCOMPARE(m_pSamplings->palette().color(QPalette::Active, QPalette::Highlight), active);
-    QVERIFY(m_pValues->palette().color(QPalette::Active, QPalette::Highlight) != active);
+    const QColor active = highlight(m_pSamplings);
+    const QColor inactive = highlight(m_pValues);
+    QVERIFY(active != inactive);
+    // Typing goes to the values grid now: the colours change places.
     clickCell(m_pValues, 0, CMesswertList::COL_MESSWERT);
-    QCOMPARE(m_pValues->palette().color(QPalette::Active, QPalette::Highlight), active);
-    QVERIFY(m_pSamplings->palette().color(QPalette::Active, QPalette::Highlight) != active);
+    QCOMPARE(highlight(m_pValues), active);
+    QCOMPARE(highlight(m_pSamplings), inactive);
+    // The inactive selection is as readable as the active one.
+    const QColor text = m_pSamplings->palette().color(QPalette::Active, QPalette::HighlightedText);
+    QVERIFY(qAbs(ContrastRatio(text, inactive) - ContrastRatio(text, active)) < 0.3);
+    QCOMPARE(inactive.red(), inactive.blue()); // grey
 }
 
 // --- labels -------------------------------------------------------------------------------------

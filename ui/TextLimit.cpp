@@ -1,4 +1,4 @@
-#include "mainform/TextLimit.h"
+#include "ui/TextLimit.h"
 
 #include <QLineEdit>
 #include <QVariant>

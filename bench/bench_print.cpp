@@ -1,0 +1,362 @@
+// Benchmark of the view dialog's preview and print-to-file, which work from one vector PDF of
+// the report. Generates the key data and two data sets (by default about 100 and about 850
+// pages of "Report 1") in a temporary folder, opens the real view dialog on each and prints:
+//   - the time from the click on "Druckvorschau" to the first page drawn in the preview,
+//   - the memory of the whole process tree (this program and the engine's processes: resident
+//     and proportional set size), before the preview, with its first page, and for the large
+//     report while the preview is scrolled through all its pages,
+//   - print to file through the print dialog (answered here): its time against the engine's
+//     PDF output alone, the size of the written file against that PDF (all pages, and a page
+//     range), and whether pdftotext finds the parameter names in it.
+// Asserts nothing: the figures depend on the machine.
+//
+//   bench_print [--samplings N] [--large-samplings N] [--values N] [--parameters N] [--keep]
+//               [--skip-large]
+
+#include "ui/Platform.h"
+#include "document/ReferenceData.h"
+#include "report/CAnsichtDruckenDlg.h"
+#include "report/CDruckvorschauDlg.h"
+#include "report/CWebBrowser2.h"
+#include "report/PrintDialogService.h"
+
+#include "BenchData.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPrinter>
+#include <QProcess>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kProgram[] = "bench_print";
+
+// ---- memory of the process tree ---------------------------------------------------------------
+
+struct Memory
+{
+    double rssMb = 0;
+    double pssMb = 0;
+    int nProcesses = 0;
+};
+
+// This process and all its descendants (the engine's processes), from /proc.
+Memory ProcessTreeMemory()
+{
+    QHash<qint64, qint64> parentOf;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // "pid (name) state ppid ...": the name may hold blanks, so read after the last ')'.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parentOf.insert(pid, fields.at(1).toLongLong());
+    }
+    QList<qint64> tree{qint64(::getpid())};
+    for (int i = 0; i < tree.size(); ++i)
+        for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it)
+            if (it.value() == tree.at(i) && !tree.contains(it.key()))
+                tree.append(it.key());
+    Memory m;
+    for (qint64 pid : tree) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        ++m.nProcesses;
+        for (const QByteArray &l : rollup.readAll().split('\n')) {
+            const QList<QByteArray> f = l.simplified().split(' ');
+            if (f.size() < 2)
+                continue;
+            if (f.at(0) == "Rss:")
+                m.rssMb += f.at(1).toDouble() / 1024.0;
+            else if (f.at(0) == "Pss:")
+                m.pssMb += f.at(1).toDouble() / 1024.0;
+        }
+    }
+    return m;
+}
+
+QString Describe(const Memory &m)
+{
+    return QStringLiteral("%1 MB resident, %2 MB proportional, %3 processes")
+        .arg(m.rssMb, 0, 'f', 0)
+        .arg(m.pssMb, 0, 'f', 0)
+        .arg(m.nProcesses);
+}
+
+// ---- waiting --------------------------------------------------------------------------------
+
+// Processes events until `done` holds or `timeoutMs` passed; false on timeout.
+bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Whether the preview's view shows a drawn page: text is near black, the view's background
+// and a page waiting for its image are not.
+bool PageDrawn(CDruckvorschauDlg *preview)
+{
+    const QImage image = preview->View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 2)
+            if (qRed(line[x]) < 80 && qGreen(line[x]) < 80 && qBlue(line[x]) < 80 && ++dark > 50)
+                return true;
+    }
+    return false;
+}
+
+// ---- the print dialog, answered -------------------------------------------------------------
+
+class FileAnswer : public IPrintDialogService
+{
+public:
+    QString sPath;
+    int nFrom = 0; // 0: all pages
+    int nTo = 0;
+    bool exec(QPrinter &printer, int, int, QWidget *) override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(sPath);
+        if (nFrom > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(nFrom, nTo);
+        } else {
+            printer.setPrintRange(QPrinter::AllPages);
+        }
+        return true;
+    }
+};
+
+int PageCount(const QString &pdf)
+{
+    QPdfDocument d;
+    d.load(pdf);
+    return d.pageCount();
+}
+
+bool TextFound(const QString &pdf, const QString &word)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(120000))
+        return false;
+    return QString::fromUtf8(p.readAllStandardOutput()).contains(word);
+}
+
+double Seconds(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// One data set: open the view, preview, print to file. Returns false on a failure.
+bool Run(const bench::Settings &s, bool bScrollAll)
+{
+    bench::GeneratedFiles files;
+    if (!files.create(s, kProgram))
+        return false;
+    CReferenceData ref;
+    const Outcome o = ref.LoadReferenceData(files.keyPath);
+    if (!o.ok()) {
+        std::fprintf(stderr, "%s: reference data: %s\n", kProgram, qPrintable(o.text()));
+        return false;
+    }
+    xml::Document doc;
+    if (!doc.load(files.qdPath)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(doc.parseError()));
+        return false;
+    }
+    Platform::OverrideTempDirectory(files.folder());
+
+    std::printf("\n== %d samplings x %d values\n", s.nSamplings, s.nValues);
+    CAnsichtDruckenDlg dlg(files.qdPath);
+    dlg.SetDocuments(&doc, &ref);
+    dlg.SetMainWindow(nullptr);
+    QElapsedTimer open;
+    open.start();
+    dlg.show();
+    if (!WaitUntil([&] { return dlg.Browser()->ReadyState() == CWebBrowser2::READYSTATE_COMPLETE
+                                && dlg.Browser()->LastLoadSucceeded(); },
+                   600000)) {
+        std::fprintf(stderr, "%s: the report was not shown\n", kProgram);
+        return false;
+    }
+    std::printf("report shown in the view after %.1f s; %s\n", Seconds(open), qPrintable(Describe(ProcessTreeMemory())));
+
+    // The preview: from the click to the first page drawn.
+    bool bPreviewOk = false;
+    double firstPage = 0;
+    int nPages = 0;
+    Memory atFirst;
+    Memory peakScroll;
+    Memory afterScroll;
+    QElapsedTimer click;
+    QTimer::singleShot(0, &dlg, [&] {
+        click.start();
+        dlg.button(CAnsichtDruckenDlg::IDC_DRUCKVORSCHAU)->click();
+    });
+    // Watches for the preview's first drawn page; the rest runs inside the preview's own event
+    // loop.
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, &dlg, [&] {
+        if (!(dlg.Preview() && dlg.Preview()->isVisible() && PageDrawn(dlg.Preview())))
+            return;
+        watch.stop();
+        firstPage = Seconds(click);
+        atFirst = ProcessTreeMemory();
+        CDruckvorschauDlg *preview = dlg.Preview();
+        nPages = preview->Document()->pageCount();
+        if (bScrollAll) {
+            const int step = qMax(1, nPages / 10);
+            for (int page = step; page < nPages + step; page += step) {
+                preview->GoToPage(qMin(page, nPages - 1));
+                WaitUntil([&] { return PageDrawn(preview); }, 60000);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+                const Memory m = ProcessTreeMemory();
+                if (m.pssMb > peakScroll.pssMb)
+                    peakScroll = m;
+                std::printf("  preview at page %4d: %s\n", qMin(page, nPages - 1) + 1, qPrintable(Describe(m)));
+            }
+            afterScroll = ProcessTreeMemory();
+        }
+        bPreviewOk = true;
+        preview->reject();
+    });
+    watch.start();
+    // The click happens in the first timer; the preview then runs modally until closed.
+    WaitUntil([&] { return click.isValid() && !dlg.Preview(); }, 1200000);
+    if (!bPreviewOk) {
+        std::fprintf(stderr, "%s: the preview showed no page\n", kProgram);
+        return false;
+    }
+    std::printf("preview of %d pages: first page drawn %.2f s after the click\n", nPages, firstPage);
+    std::printf("  memory with the first page: %s\n", qPrintable(Describe(atFirst)));
+    if (bScrollAll)
+        std::printf("  memory after scrolling through all pages: %s (highest %0.f MB proportional)\n",
+                    qPrintable(Describe(afterScroll)), peakScroll.pssMb);
+
+    // The engine's PDF alone: the page loaded and printed by a browser of its own, as the batch
+    // tool does.
+    const QString enginePdf = files.filePath("engine.pdf");
+    QElapsedTimer engine;
+    engine.start();
+    QString why;
+    if (!CWebBrowser2::HtmlFileToPdf(dlg.TempFilePath(), enginePdf, CWebBrowser2::A4PageLayout(), &why)) {
+        std::fprintf(stderr, "%s: the engine made no PDF: %s\n", kProgram, qPrintable(why));
+        return false;
+    }
+    const double engineSeconds = Seconds(engine);
+    const qint64 engineSize = QFileInfo(enginePdf).size();
+
+    // Print to file through the print dialog, with the PDF made afresh (a new rendering
+    // makes the old one stale), all pages and then a range.
+    FileAnswer answer;
+    SetPrintDialogService(&answer);
+    struct Case
+    {
+        const char *name;
+        int from;
+        int to;
+    };
+    const int nFrom = qMax(1, nPages / 4);
+    const int nTo = qMax(nFrom, nPages * 3 / 4);
+    const Case cases[] = {{"all pages", 0, 0}, {"page range", nFrom, nTo}};
+    std::printf("engine PDF alone: %.2f s, %.2f MB, %d pages\n", engineSeconds, double(engineSize) / 1e6,
+                PageCount(enginePdf));
+    for (const Case &c : cases) {
+        answer.sPath = files.filePath(c.from ? "range.pdf" : "all.pdf");
+        answer.nFrom = c.from;
+        answer.nTo = c.to;
+        dlg.Render();
+        QElapsedTimer t;
+        t.start();
+        dlg.OnPrint();
+        const double seconds = Seconds(t);
+        const qint64 size = QFileInfo(answer.sPath).size();
+        const int nOut = PageCount(answer.sPath);
+        const int nWanted = c.from ? c.to - c.from + 1 : nPages;
+        const double expectedShare = double(nWanted) / nPages;
+        std::printf("print to file, %s (%d pages): %.2f s = %.2f x the engine PDF; %.2f MB = %.2f x the engine PDF"
+                    " (%.2f x its share of pages); text extractable: %s\n",
+                    c.name, nOut, seconds, seconds / engineSeconds, double(size) / 1e6, double(size) / engineSize,
+                    double(size) / engineSize / expectedShare,
+                    TextFound(answer.sPath, QStringLiteral("Parameter")) ? "yes" : "NO");
+    }
+    SetPrintDialogService(nullptr);
+    dlg.reject();
+    Platform::OverrideTempDirectory(QString());
+    if (s.bKeep)
+        std::printf("files kept in %s\n", qPrintable(files.folder()));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Figures appear as they are measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+
+    // "Report 1" gives about 100 pages for 235 samplings of 40 values, about 850 for 2,000.
+    bench::Settings s(1);
+    s.nSamplings = 235;
+    s.sObjectKind = QStringLiteral("#1");
+    s.sDesignation = QStringLiteral("Deponie S\u00FCd");
+    s.bSomeWholeNumbers = true;
+    int nLarge = 2000;
+    bool bSkipLarge = false;
+    bench::Options options;
+    options.number("--samplings", &s.nSamplings);
+    options.number("--large-samplings", &nLarge);
+    options.number("--values", &s.nValues);
+    options.number("--parameters", &s.nParameters);
+    options.flag("--keep", &s.bKeep);
+    options.flag("--skip-large", &bSkipLarge);
+    QString unknown;
+    if (!options.parse(app.arguments(), &unknown)) {
+        std::fprintf(stderr, "usage: %s %s\n", kProgram, qPrintable(options.synopsis()));
+        return 2;
+    }
+    if (!Run(s, false))
+        return 1;
+    if (!bSkipLarge) {
+        s.nSamplings = nLarge;
+        if (!Run(s, true))
+            return 1;
+    }
+    return 0;
+}
