@@ -1043,6 +1043,20 @@ bool CEditListCtrl::eventFilter(QObject *pWatched, QEvent *pEvent)
 {
     if (pEvent->type() == QEvent::KeyPress && m_nForwardingKey == 0 && IsKeyTarget(pWatched)) {
         auto *pKey = static_cast<QKeyEvent *>(pEvent);
+        // The editor opens with all of its text selected and the caret at the start (so the
+        // text shows from its first character); Right and Left end that selection at its end
+        // and at its start, as the caret would stand after the whole text was selected.
+        QLineEdit *pLine = qobject_cast<QLineEdit *>(pWatched);
+        if (auto *pCombo = qobject_cast<QComboBox *>(pWatched))
+            pLine = pCombo->lineEdit();
+        if (pLine && (pKey->key() == Qt::Key_Right || pKey->key() == Qt::Key_Left)
+            && (pKey->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !pLine->text().isEmpty()
+            && pLine->selectedText() == pLine->text() && pLine->cursorPosition() == 0) {
+            pLine->setCursorPosition(pKey->key() == Qt::Key_Right ? int(pLine->text().size()) : 0);
+            pLine->deselect();
+            pKey->accept();
+            return true;
+        }
         if (PreTranslateKey(pKey)) {
             pKey->accept();
             return true;
