@@ -188,6 +188,7 @@ class TestAccessibility : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void spokenLabelText_data();
@@ -219,22 +220,42 @@ private slots:
 
 private:
     std::unique_ptr<CUeberwachungDlg> showForm(CUeberwachungDlg *form = nullptr);
+    QString gridsCopy();
     QTemporaryDir m_Dir;
+    QTemporaryDir m_Temp; // the program's temporary directory during the tests
 };
 
 void TestAccessibility::initTestCase()
 {
     QVERIFY(m_Dir.isValid());
+    QVERIFY(m_Temp.isValid());
     const Outcome o = ReferenceData().LoadReferenceData(testDataPath(QStringLiteral("keydata-small.dat")));
     QVERIFY2(o.ok(), qPrintable(o.text()));
 }
 
+void TestAccessibility::init()
+{
+    // The test files lie below the system's temporary directory (and so may the checkout): a
+    // temporary directory of the program beside them lets the directory rule accept them.
+    Platform::OverrideTempDirectory(m_Temp.path() + QLatin1Char('/'));
+}
+
 void TestAccessibility::cleanup()
 {
+    Platform::OverrideTempDirectory(QString());
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows)
         if (w->isVisible() && !w->inherits("QTipLabel"))
             w->hide();
+}
+
+// A fresh copy of the grids fixture: commands run by the tests (Speichern among them) may
+// write the opened file, and the fixture itself must stay as it is.
+QString TestAccessibility::gridsCopy()
+{
+    const QString path = m_Dir.filePath(QStringLiteral("grids.qd"));
+    QFile::remove(path);
+    return QFile::copy(testDataPath(QStringLiteral("grids.qd")), path) ? path : QString();
 }
 
 std::unique_ptr<CUeberwachungDlg> TestAccessibility::showForm(CUeberwachungDlg *form)
@@ -478,7 +499,7 @@ void TestAccessibility::gridAsTable()
 {
     ScopedMessageRecorder messages;
     auto form = showForm();
-    form->OpenFile(testDataPath(QStringLiteral("grids.qd")));
+    form->OpenFile(gridsCopy());
     CProbenahmeList *grid = form->ProbenahmeList();
     QVERIFY(grid && grid->GetRowCount() > 0);
 
@@ -534,7 +555,7 @@ void TestAccessibility::gridAnnouncesTheCurrentCell()
 {
     ScopedMessageRecorder messages;
     auto form = showForm();
-    form->OpenFile(testDataPath(QStringLiteral("grids.qd")));
+    form->OpenFile(gridsCopy());
     CMesswertList *grid = form->MesswertList();
     QVERIFY(grid && grid->GetRowCount() > 1);
     int col = -1;
@@ -563,7 +584,7 @@ void TestAccessibility::ctrlTabLeavesTheGrid()
 {
     ScopedMessageRecorder messages;
     auto form = showForm();
-    form->OpenFile(testDataPath(QStringLiteral("grids.qd")));
+    form->OpenFile(gridsCopy());
     CProbenahmeList *grid = form->ProbenahmeList();
     int col = -1;
     for (int c = 0; c < grid->GetColumnCount() && col < 0; ++c)
@@ -652,7 +673,7 @@ void TestAccessibility::keyboardReachesEveryButtonCommand()
 
     auto *raw = new KeyboardForm;
     auto form = showForm(raw);
-    form->OpenFile(testDataPath(QStringLiteral("grids.qd")));
+    form->OpenFile(gridsCopy());
 
     // Every modal dialog a command opens is closed with the keyboard: Escape.
     QList<int> dialogsClosed;
