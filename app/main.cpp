@@ -4,22 +4,17 @@
 #include "mainform/CUeberwachungDlg.h"
 #include "ui/MessageBoxService.h"
 #include "report/CAnsichtDruckenDlg.h"
+#include "report/CWebBrowser2.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-#include <unistd.h>
-
 int main(int argc, char *argv[])
 {
-    // The web engine's sandbox refuses to run as root (containers, CI) and would end the process.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The embedded browser of the view/print dialog needs shared OpenGL contexts, set before
-    // the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The embedded browser of the view/print dialog.
+    CWebBrowser2::PrepareProcess(false);
 
     QApplication app(argc, argv);
     // The user interface is German: Qt's own dialogs (file dialogs, print dialogs, message box

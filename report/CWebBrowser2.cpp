@@ -1,6 +1,7 @@
 #include "report/CWebBrowser2.h"
 
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
@@ -19,6 +20,8 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+
+#include <unistd.h>
 
 namespace {
 
@@ -204,6 +207,16 @@ bool CWebBrowser2::WaitForComplete(int timeoutMs)
     WaitFor(loop, done, timeoutMs);
     disconnect(c);
     return m_nReadyState == READYSTATE_COMPLETE;
+}
+
+void CWebBrowser2::PrepareProcess(bool bHeadlessFallback)
+{
+    if (bHeadlessFallback && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 QPageLayout CWebBrowser2::A4PageLayout()

@@ -791,14 +791,8 @@ int main(int argc, char *argv[])
     std::unique_ptr<QCoreApplication> app;
     if (WantsPdf(opt)) {
         // The browser engine needs a GUI application. A batch run often has no screen: then
-        // the off-screen platform serves. The engine's sandbox refuses to run as root
-        // (containers, build servers) and would end the process.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (::geteuid() == 0)
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        // the off-screen platform serves.
+        CWebBrowser2::PrepareProcess(true);
         // The engine describes its graphics set-up on every start; in a batch run that reads
         // like a fault. QT_LOGGING_RULES can still turn it on.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
