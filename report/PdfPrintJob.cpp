@@ -1,12 +1,13 @@
 #include "report/PdfPrintJob.h"
 
+#include "document/FileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <cups/cups.h>
 
@@ -31,15 +32,14 @@ bool Fail(QString *why, const QString &text)
     return false;
 }
 
+// Through the program's one file writer: every byte reaches the file before it replaces the old
+// one, and a failure names the system's reason.
 bool WriteWhole(const QString &path, const char *data, qint64 size, QString *why)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data, size) != size || !file.commit()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
+    const FileWriter::Result written = FileWriter::WriteWholeFile(path, QByteArray(data, size));
+    if (!written.ok())
         return Fail(why, QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                             .arg(QDir::toNativeSeparators(path), error));
-    }
+                             .arg(QDir::toNativeSeparators(path), written.sReason));
     return true;
 }
 
