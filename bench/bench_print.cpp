@@ -212,8 +212,11 @@ bool Run(const bench::Settings &s, bool bScrollAll)
     // The preview: from the click to the first page drawn.
     bool bPreviewOk = false;
     double firstPage = 0;
+    double wholeDocument = 0;
+    int nFirstPages = 0;
     int nPages = 0;
     Memory atFirst;
+    Memory peakMaking; // highest while the whole PDF is made
     Memory peakScroll;
     Memory afterScroll;
     QElapsedTimer click;
@@ -232,6 +235,22 @@ bool Run(const bench::Settings &s, bool bScrollAll)
         firstPage = Seconds(click);
         atFirst = ProcessTreeMemory();
         CDruckvorschauDlg *preview = dlg.Preview();
+        nFirstPages = preview->Document()->pageCount();
+        // A long report shows its first pages while the whole PDF is made.
+        QElapsedTimer sample;
+        sample.start();
+        WaitUntil(
+            [&] {
+                if (sample.elapsed() > 250) {
+                    sample.restart();
+                    const Memory m = ProcessTreeMemory();
+                    if (m.pssMb > peakMaking.pssMb)
+                        peakMaking = m;
+                }
+                return preview->IsComplete();
+            },
+            1200000);
+        wholeDocument = Seconds(click);
         nPages = preview->Document()->pageCount();
         if (bScrollAll) {
             const int step = qMax(1, nPages / 10);
@@ -256,8 +275,11 @@ bool Run(const bench::Settings &s, bool bScrollAll)
         std::fprintf(stderr, "%s: the preview showed no page\n", kProgram);
         return false;
     }
-    std::printf("preview of %d pages: first page drawn %.2f s after the click\n", nPages, firstPage);
+    std::printf("preview of %d pages: first page drawn %.2f s after the click (%d pages shown first);"
+                " all pages shown after %.2f s\n",
+                nPages, firstPage, nFirstPages, wholeDocument);
     std::printf("  memory with the first page: %s\n", qPrintable(Describe(atFirst)));
+    std::printf("  highest memory while the whole PDF was made: %s\n", qPrintable(Describe(peakMaking)));
     if (bScrollAll)
         std::printf("  memory after scrolling through all pages: %s (highest %0.f MB proportional)\n",
                     qPrintable(Describe(afterScroll)), peakScroll.pssMb);
@@ -326,13 +348,14 @@ int main(int argc, char *argv[])
     CWebBrowser2::PrepareProcess(true);
     QApplication app(argc, argv);
 
-    // "Report 1" gives about 100 pages for 235 samplings of 40 values, about 850 for 2,000.
+    // "Report 1" puts a sampling of 40 values on about a page: about 100 pages for 100
+    // samplings, about 850 for 850.
     bench::Settings s(1);
-    s.nSamplings = 235;
+    s.nSamplings = 100;
     s.sObjectKind = QStringLiteral("#1");
     s.sDesignation = QStringLiteral("Deponie S\u00FCd");
     s.bSomeWholeNumbers = true;
-    int nLarge = 2000;
+    int nLarge = 850;
     bool bSkipLarge = false;
     bench::Options options;
     options.number("--samplings", &s.nSamplings);

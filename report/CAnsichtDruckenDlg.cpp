@@ -10,6 +10,7 @@
 #include "report/CDruckvorschauDlg.h"
 #include "report/CWebBrowser2.h"
 #include "report/PdfPrintJob.h"
+#include "report/PdfRenderJob.h"
 #include "report/PrintDialogService.h"
 
 #include <QAbstractButton>
@@ -36,10 +37,33 @@ namespace {
 // The pause between writing the file and showing it.
 constexpr unsigned long kPauseBeforeNavigateMs = 100;
 
+// The report's beginning shown first in the preview of a long report: about five pages of
+// "Report 1" (a page of measured values holds some 700 nodes).
+constexpr int kDefaultExcerptNodes = 3000;
+
+// Files next to the temporary file: the report's beginning, its PDF and that PDF without its
+// last page.
+QString ExcerptHtmlPath(const QString &tempPath)
+{
+    return tempPath + QStringLiteral("-Anfang");
+}
+QString ExcerptPdfPath(const QString &tempPath)
+{
+    return tempPath + QStringLiteral("-Anfang.pdf");
+}
+QString ExcerptPreviewPath(const QString &tempPath)
+{
+    return tempPath + QStringLiteral("-Vorschau.pdf");
+}
+
+// The smallest layout viewport of a browser that makes a PDF.
+constexpr QSize kMinPdfViewSize(1024, 768);
+
 } // namespace
 
 CAnsichtDruckenDlg::CAnsichtDruckenDlg(const QString &fileName, QWidget *parent)
-    : CTemplateDialog(IDD, parent), m_sFileName(fileName), m_pData(&DataDocument()), m_pRef(&ReferenceData())
+    : CTemplateDialog(IDD, parent), m_sFileName(fileName), m_pData(&DataDocument()), m_pRef(&ReferenceData()),
+      m_nExcerptNodes(kDefaultExcerptNodes)
 {
     // The temporary file lives as long as the dialog.
     m_pTempFile = std::make_unique<QTemporaryFile>(Platform::TempDirectory() + QStringLiteral("~DEXXXXXX"));
@@ -74,25 +98,34 @@ CAnsichtDruckenDlg::CAnsichtDruckenDlg(const QString &fileName, QWidget *parent)
         connect(preview, &QAbstractButton::clicked, this, &CAnsichtDruckenDlg::OnPrintPreview);
     if (QAbstractButton *close = button(IDCANCEL))
         connect(close, &QAbstractButton::clicked, this, &CAnsichtDruckenDlg::reject);
-    // Closing ends a pending wait for the browser and removes the temporary file.
+    // Closing ends a pending wait for the browser and removes the temporary files.
     // A PDF still being made is abandoned.
     connect(this, &QDialog::finished, this, [this] {
         m_bClosing = true;
         m_pBrowser->AbortWait();
+        AbortPdf();
         if (m_pTempFile)
             m_pTempFile->remove();
-        if (!m_sPdfPath.isEmpty())
-            QFile::remove(m_sPdfPath);
+        RemovePdfFiles();
     });
 }
 
 CAnsichtDruckenDlg::~CAnsichtDruckenDlg()
 {
     // The engine may have finished an abandoned PDF after the dialog closed.
+    AbortPdf();
     delete m_pBrowser;
     m_pBrowser = nullptr;
-    if (!m_sPdfPath.isEmpty())
-        QFile::remove(m_sPdfPath);
+    RemovePdfFiles();
+}
+
+void CAnsichtDruckenDlg::RemovePdfFiles()
+{
+    if (m_sTempPath.isEmpty())
+        return;
+    for (const QString &path : {m_sPdfPath, ExcerptHtmlPath(m_sTempPath), ExcerptPdfPath(m_sTempPath),
+                                ExcerptPreviewPath(m_sTempPath)})
+        QFile::remove(path);
 }
 
 void CAnsichtDruckenDlg::ViewPrint(const QString &fileName, QWidget *parent)
@@ -211,6 +244,8 @@ void CAnsichtDruckenDlg::Render()
     CWaitCursor wait;
     // Whatever happens now, the PDF no longer shows the page.
     m_bPdfReady = false;
+    AbortPdf();
+    m_sExcerptHtml.clear();
 
     QComboBox *list = ReportList();
     if (!list || list->currentIndex() < 0)
@@ -226,17 +261,22 @@ void CAnsichtDruckenDlg::Render()
         return;
 
     QString html;
+    xml::Stylesheet::Excerpt excerpt;
+    excerpt.nMinNodes = m_nExcerptNodes;
     try {
         if (!m_pData || !m_pRef)
             throw xml::Error(QStringLiteral("Es ist kein Datensatz geladen."));
-        html = ReportTransform::TransformReport(sheet, *m_pData, *m_pRef, m_sFileName, bPageBreaks);
+        html = ReportTransform::TransformReport(sheet, *m_pData, *m_pRef, m_sFileName, bPageBreaks,
+                                               m_nExcerptNodes > 0 ? &excerpt : nullptr);
     } catch (const xml::Error &e) {
         Messages().showError(e.description());
         return;
     }
+    if (m_nExcerptNodes > 0 && !excerpt.bWhole)
+        m_sExcerptHtml = excerpt.text;
 
     QString why;
-    if (!WriteTempFile(html, &why)) {
+    if (!WriteTempFile(m_sTempPath, html, &why)) {
         Messages().showError(why);
         return;
     }
@@ -246,9 +286,9 @@ void CAnsichtDruckenDlg::Render()
     WaitForBrowser();
 }
 
-bool CAnsichtDruckenDlg::WriteTempFile(const QString &html, QString *why)
+bool CAnsichtDruckenDlg::WriteTempFile(const QString &path, const QString &html, QString *why)
 {
-    if (m_sTempPath.isEmpty()) {
+    if (path.isEmpty()) {
         *why = QStringLiteral("Im Verzeichnis \"%1\" kann keine temporäre Datei angelegt werden.")
                    .arg(QDir::toNativeSeparators(Platform::TempDirectory()));
         return false;
@@ -258,10 +298,10 @@ bool CAnsichtDruckenDlg::WriteTempFile(const QString &html, QString *why)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const QByteArray bytes = text.toUtf8();
-    QFile f(m_sTempPath);
+    QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
         *why = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                   .arg(QDir::toNativeSeparators(m_sTempPath), f.errorString());
+                   .arg(QDir::toNativeSeparators(path), f.errorString());
         return false;
     }
     return true;
@@ -281,13 +321,80 @@ void CAnsichtDruckenDlg::WaitForBrowser()
         loop.exec();
 }
 
-void CAnsichtDruckenDlg::SetBusy(bool bBusy)
+bool CAnsichtDruckenDlg::IsMakingPdf() const
 {
-    m_bBusy = bBusy;
+    return m_pPdfJob != nullptr;
+}
+
+void CAnsichtDruckenDlg::UpdateControls()
+{
+    const bool bEnabled = !m_bWaiting && !m_pPdfJob;
     for (int id : {int(IDC_REPORT), int(IDC_SEITENUMBRUCH), int(IDOK), int(IDC_DRUCKVORSCHAU)}) {
         if (QWidget *w = control(id))
-            w->setEnabled(!bBusy);
+            w->setEnabled(bEnabled);
     }
+    // While the PDF is made in the background the view can still be read and scrolled.
+    if (m_pPdfJob)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+bool CAnsichtDruckenDlg::ShownPageLoaded()
+{
+    // A page still loading is waited for; closing the view ends the wait.
+    WaitForBrowser();
+    return !m_bClosing && m_pBrowser->ReadyState() == CWebBrowser2::READYSTATE_COMPLETE
+        && m_pBrowser->LastLoadSucceeded();
+}
+
+void CAnsichtDruckenDlg::StartPdf()
+{
+    if (m_bClosing || m_pPdfJob || (m_bPdfReady && QFileInfo::exists(m_sPdfPath)))
+        return;
+    m_bPdfReady = false;
+    // A browser of its own loads the page and prints it, as the batch tool does: the engine
+    // does not print a page again once it has been loaded anew after printing.
+    auto *job = new CPdfRenderJob(m_sTempPath, m_sPdfPath, m_pBrowser->size().expandedTo(kMinPdfViewSize), this);
+    m_pPdfJob = job;
+    connect(job, &CPdfRenderJob::Finished, this, [this, job](bool ok) { OnPdfFinished(job, ok); });
+    UpdateControls();
+    job->Start();
+}
+
+void CAnsichtDruckenDlg::OnPdfFinished(CPdfRenderJob *job, bool ok)
+{
+    // An aborted job has already been let go.
+    if (job != m_pPdfJob)
+        return;
+    m_pPdfJob = nullptr;
+    job->deleteLater();
+    UpdateControls();
+    if (m_bClosing)
+        return;
+    CDruckvorschauDlg *preview = m_pPreview;
+    if (ok) {
+        m_bPdfReady = true;
+        if (preview && !preview->IsComplete())
+            preview->ReplaceDocument(m_sPdfPath);
+        return;
+    }
+    Messages().showError(QStringLiteral("Die PDF-Datei \"%1\" kann nicht erzeugt werden.")
+                             .arg(QDir::toNativeSeparators(m_sPdfPath)));
+    // A preview of the first pages cannot be completed.
+    if (preview && !preview->IsComplete())
+        preview->reject();
+}
+
+void CAnsichtDruckenDlg::AbortPdf()
+{
+    CPdfRenderJob *job = m_pPdfJob;
+    if (!job)
+        return;
+    m_pPdfJob = nullptr;
+    job->Abort();
+    job->deleteLater();
+    UpdateControls();
 }
 
 bool CAnsichtDruckenDlg::PreparePdf()
@@ -301,46 +408,66 @@ bool CAnsichtDruckenDlg::PreparePdf()
                                  .arg(QDir::toNativeSeparators(Platform::TempDirectory())));
         return false;
     }
-    // A page still loading is waited for; closing the view ends the wait. Only a page the
-    // view could show is printed.
-    WaitForBrowser();
-    if (m_bClosing)
-        return false;
-    if (m_pBrowser->ReadyState() != CWebBrowser2::READYSTATE_COMPLETE || !m_pBrowser->LastLoadSucceeded())
+    if (!ShownPageLoaded())
         return false;
 
     CWaitCursor wait;
-    SetBusy(true);
-    // A browser of its own, never shown, loads the page and prints it, as the batch tool does:
-    // the engine does not print a page again once it has been loaded anew after printing.
-    // Closing the view ends both waits.
+    StartPdf();
+    m_bWaiting = true;
+    UpdateControls();
+    // Closing the view aborts the job, which ends the wait; a failure has been reported when
+    // the job ended.
+    if (QPointer<CPdfRenderJob> job = m_pPdfJob)
+        job->Wait();
+    m_bWaiting = false;
+    UpdateControls();
+    return !m_bClosing && m_bPdfReady;
+}
+
+bool CAnsichtDruckenDlg::MakeExcerptPdf(QString *previewPdf)
+{
+    if (m_sExcerptHtml.isEmpty() || m_sTempPath.isEmpty() || !ShownPageLoaded())
+        return false;
+    const QString html = ExcerptHtmlPath(m_sTempPath);
+    const QString pdf = ExcerptPdfPath(m_sTempPath);
+    QString why;
+    if (!WriteTempFile(html, m_sExcerptHtml, &why))
+        return false;
+
+    CWaitCursor wait;
+    m_bWaiting = true;
+    UpdateControls();
     bool ok = false;
     {
-        CWebBrowser2 pdfBrowser;
-        pdfBrowser.resize(m_pBrowser->size().expandedTo(QSize(1024, 768)));
-        connect(this, &QDialog::finished, &pdfBrowser, &CWebBrowser2::AbortWait);
-        pdfBrowser.Navigate(m_sTempPath);
-        if (pdfBrowser.ReadyState() != CWebBrowser2::READYSTATE_COMPLETE) {
-            QEventLoop loop;
-            connect(&pdfBrowser, &CWebBrowser2::DocumentComplete, &loop, &QEventLoop::quit);
-            connect(&pdfBrowser, &CWebBrowser2::WaitAborted, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        if (!m_bClosing && pdfBrowser.ReadyState() == CWebBrowser2::READYSTATE_COMPLETE
-            && pdfBrowser.LastLoadSucceeded())
-            ok = pdfBrowser.RenderPdf(m_sPdfPath, CWebBrowser2::A4PageLayout());
+        CPdfRenderJob job(html, pdf, m_pBrowser->size().expandedTo(kMinPdfViewSize));
+        connect(this, &QDialog::finished, &job, &CPdfRenderJob::Abort);
+        ok = job.Wait();
     }
-    if (m_bClosing) {
-        QFile::remove(m_sPdfPath);
+    m_bWaiting = false;
+    UpdateControls();
+    if (!ok || m_bClosing)
         return false;
+
+    // The last page of the beginning may still change with what follows it in the report.
+    int nPages = 0;
+    {
+        QPdfDocument document;
+        document.load(pdf);
+        nPages = document.status() == QPdfDocument::Status::Ready ? document.pageCount() : 0;
     }
-    SetBusy(false);
-    if (!ok) {
-        Messages().showError(QStringLiteral("Die PDF-Datei \"%1\" kann nicht erzeugt werden.")
-                                 .arg(QDir::toNativeSeparators(m_sPdfPath)));
+    if (nPages <= 0)
         return false;
+    if (nPages == 1) {
+        *previewPdf = pdf;
+        return true;
     }
-    m_bPdfReady = true;
+    QList<int> pages;
+    for (int page = 0; page < nPages - 1; ++page)
+        pages.append(page);
+    const QString shown = ExcerptPreviewPath(m_sTempPath);
+    if (!PdfPrintJob::WritePdfPages(pdf, shown, pages, &why))
+        return false;
+    *previewPdf = shown;
     return true;
 }
 
@@ -351,7 +478,7 @@ void CAnsichtDruckenDlg::OnPrint()
 
 void CAnsichtDruckenDlg::PrintFrom(QWidget *parent)
 {
-    if (m_bBusy || !PreparePdf())
+    if (m_bWaiting || !PreparePdf())
         return;
     QPdfDocument document;
     {
@@ -394,22 +521,46 @@ void CAnsichtDruckenDlg::PrintFrom(QWidget *parent)
 
 void CAnsichtDruckenDlg::OnPrintPreview()
 {
-    if (m_bBusy || m_pPreview || !PreparePdf())
+    if (m_bWaiting || m_pPreview || m_bClosing)
         return;
+    // The whole PDF when it is ready; else, for a long report, its first pages while the
+    // whole PDF is made; else the whole PDF, waited for.
+    QString pdf = m_sPdfPath;
+    bool bComplete = true;
+    if (!(m_bPdfReady && QFileInfo::exists(m_sPdfPath))) {
+        QString excerpt;
+        if (MakeExcerptPdf(&excerpt)) {
+            StartPdf();
+            if (m_pPdfJob) {
+                pdf = excerpt;
+                bComplete = false;
+            }
+        }
+        if (bComplete && !PreparePdf())
+            return;
+    }
+    if (m_bClosing)
+        return;
+
     QPointer<CAnsichtDruckenDlg> self(this);
     CDruckvorschauDlg *preview = nullptr;
     {
         CWaitCursor wait;
-        preview = new CDruckvorschauDlg(m_sPdfPath, QStringLiteral("Druckvorschau - ") + m_sFileName, this);
+        preview = new CDruckvorschauDlg(pdf, QStringLiteral("Druckvorschau - ") + m_sFileName, this);
         preview->setAttribute(Qt::WA_DeleteOnClose, false);
         preview->setGeometry(geometry());
         if (isMaximized())
             preview->setWindowState(preview->windowState() | Qt::WindowMaximized);
+        if (!bComplete)
+            preview->SetComplete(false);
     }
+    if (!bComplete && m_bPdfReady)
+        preview->ReplaceDocument(m_sPdfPath);
     m_pPreview = preview;
     connect(preview, &CDruckvorschauDlg::PrintRequested, this, [this, preview] { PrintFrom(preview); });
     // Closing the view closes its preview too.
     connect(this, &QDialog::finished, preview, &QDialog::reject);
+    emit PreviewOpening(preview);
     preview->exec();
     if (!self)
         return;

@@ -13,11 +13,19 @@
 //
 // Print and print preview work from one vector PDF of the shown page, which the browser
 // engine writes on A4 next to the temporary file ("~DE….pdf") when it is first needed after a
-// rendering (from a browser of its own that loads the temporary file, as the batch tool does). The preview (CDruckvorschauDlg) renders its pages from that PDF as they come into
-// view; printing sends the PDF itself to the printer, writes the chosen pages of it for "Print
-// to file", and only where neither is possible paints the pages one at a time (PdfPrintJob).
-// While the PDF is being made the controls that would change or print it are disabled; closing
-// the view meanwhile cancels the preview or print that asked for it.
+// rendering (CPdfRenderJob: a browser of its own that loads the temporary file, as the batch
+// tool does). The preview (CDruckvorschauDlg) renders its pages from that PDF as they come
+// into view; printing sends the PDF itself to the printer, writes the chosen pages of it for
+// "Print to file", and only where neither is possible paints the pages one at a time
+// (PdfPrintJob). While the PDF is being made the controls that would change or print it are
+// disabled; closing the view meanwhile cancels the preview or print that asked for it.
+//
+// The engine lays out every page of a report before it writes the first, which takes seconds
+// for a long report. So the preview of a long report first shows the pages of the report's
+// beginning (the rendering keeps an excerpt of its first blocks, "~DE…-Anfang", made into
+// "~DE…-Anfang.pdf" in well under a second) without its last page, which the rest of the
+// report may still change, while the whole PDF is made; then the whole document takes its
+// place at the page being read. Printing always waits for the whole PDF.
 //
 // The template's hint about a browser option of another platform names a setting that does
 // not exist here; the view prints backgrounds itself, so the hint stays empty.
@@ -29,6 +37,7 @@
 #include <memory>
 
 class CDruckvorschauDlg;
+class CPdfRenderJob;
 class CReferenceData;
 class CWebBrowser2;
 class QComboBox;
@@ -92,6 +101,21 @@ public:
     // Print preview (button 3): the preview of the PDF, until the user closes it.
     void OnPrintPreview();
 
+    // The size of the report's beginning from which a long report's first pages are shown
+    // (nodes of the rendered page; see xml::Stylesheet::Excerpt). Takes effect at the next
+    // rendering; 0 shows no excerpt.
+    void SetExcerptNodes(int nNodes) { m_nExcerptNodes = nNodes; }
+    // Whether the last rendering has an excerpt that is shorter than the whole page.
+    bool HasExcerpt() const { return !m_sExcerptHtml.isEmpty(); }
+    // Whether the whole PDF is being made now.
+    bool IsMakingPdf() const;
+
+signals:
+    // The preview is about to run; it shows `preview->Document()` (perhaps only the first
+    // pages, see CDruckvorschauDlg::IsComplete).
+    void PreviewOpening(CDruckvorschauDlg *preview);
+
+public:
     void accept() override { OnPrint(); }
 
 protected:
@@ -101,13 +125,26 @@ protected:
 
 private:
     void LayoutBrowser();
-    bool WriteTempFile(const QString &html, QString *why);
+    // Writes the page `html` as the text file `path` (CR LF line ends).
+    bool WriteTempFile(const QString &path, const QString &html, QString *why);
     void WaitForBrowser();
-    // Makes the PDF of the shown page unless it is up to date. False when it could not be
-    // made (after a message) or the view is closing.
+    // Makes the PDF of the shown page unless it is up to date, and waits for it. False when it
+    // could not be made (after a message) or the view is closing.
     bool PreparePdf();
+    // Whether the shown page has loaded, after waiting for it; only such a page is printed.
+    bool ShownPageLoaded();
+    // Starts making the whole PDF in the background, unless it is up to date or being made.
+    void StartPdf();
+    void OnPdfFinished(CPdfRenderJob *job, bool ok);
+    // Drops a PDF being made (a new rendering or closing).
+    void AbortPdf();
+    // Makes the PDF of the report's beginning without its last page into *previewPdf. False
+    // when there is no excerpt or it could not be made.
+    bool MakeExcerptPdf(QString *previewPdf);
+    void RemovePdfFiles();
     void PrintFrom(QWidget *parent);
-    void SetBusy(bool bBusy);
+    // Enables the controls that change or print the page unless a PDF is being made.
+    void UpdateControls();
 
     QString m_sFileName;
     QString m_sTempPath;
@@ -122,6 +159,9 @@ private:
     bool m_bClosing = false;
     QString m_sPdfPath;
     bool m_bPdfReady = false;
-    bool m_bBusy = false;
+    CPdfRenderJob *m_pPdfJob = nullptr; // the whole PDF being made, else null
+    int m_nExcerptNodes;
+    QString m_sExcerptHtml;             // "" when the page has no shorter beginning
+    bool m_bWaiting = false; // a command waits for a PDF
     CDruckvorschauDlg *m_pPreview = nullptr;
 };

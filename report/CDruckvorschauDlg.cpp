@@ -52,11 +52,12 @@ CDruckvorschauDlg::CDruckvorschauDlg(const QString &pdfPath, const QString &titl
     m_pPageBox = new QSpinBox(bar);
     m_pPageBox->setObjectName(QStringLiteral("pageBox"));
     m_pPageBox->setToolTip(QStringLiteral("Seite"));
-    m_pPageBox->setRange(1, qMax(1, m_pDocument->pageCount()));
     m_pPageBox->setKeyboardTracking(false);
     bar->addWidget(m_pPageBox);
-    m_pPageCount = new QLabel(QStringLiteral(" von %1 ").arg(m_pDocument->pageCount()), bar);
+    m_pPageCount = new QLabel(bar);
+    m_pPageCount->setObjectName(QStringLiteral("pageCount"));
     bar->addWidget(m_pPageCount);
+    UpdatePageCount();
     QAction *next = bar->addAction(st->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Nächste Seite"));
     QAction *last = bar->addAction(st->standardIcon(QStyle::SP_MediaSkipForward), QStringLiteral("Letzte Seite"));
     bar->addSeparator();
@@ -78,6 +79,7 @@ CDruckvorschauDlg::CDruckvorschauDlg(const QString &pdfPath, const QString &titl
     bar->addSeparator();
 
     QAction *print = bar->addAction(st->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Drucken..."));
+    m_pPrintAction = print;
     print->setObjectName(QStringLiteral("printAction"));
     print->setShortcut(QKeySequence::Print);
     bar->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Schließen"), this,
@@ -111,6 +113,44 @@ CDruckvorschauDlg::~CDruckvorschauDlg()
 {
     // The view lets go of the document before the document goes.
     m_pView->setDocument(nullptr);
+}
+
+void CDruckvorschauDlg::UpdatePageCount()
+{
+    const int nPages = m_pDocument->pageCount();
+    m_pPageBox->setRange(1, qMax(1, nPages));
+    m_pPageCount->setText(m_bComplete ? QStringLiteral(" von %1 ").arg(nPages) : QStringLiteral(" von … "));
+    m_pPageCount->setToolTip(m_bComplete ? QString()
+                                         : QStringLiteral("Die weiteren Seiten werden vorbereitet."));
+}
+
+QString CDruckvorschauDlg::PageCountText() const
+{
+    return m_pPageCount->text().trimmed();
+}
+
+void CDruckvorschauDlg::SetComplete(bool bComplete)
+{
+    m_bComplete = bComplete;
+    m_pPrintAction->setEnabled(bComplete);
+    if (bComplete)
+        unsetCursor();
+    else
+        setCursor(Qt::BusyCursor);
+    UpdatePageCount();
+}
+
+void CDruckvorschauDlg::ReplaceDocument(const QString &pdfPath)
+{
+    const int page = CurrentPage();
+    const QPdfView::ZoomMode mode = m_pView->zoomMode();
+    const qreal factor = m_pView->zoomFactor();
+    m_pDocument->load(pdfPath);
+    m_pView->setZoomMode(mode);
+    if (mode == QPdfView::ZoomMode::Custom)
+        m_pView->setZoomFactor(factor);
+    SetComplete(true);
+    GoToPage(page);
 }
 
 int CDruckvorschauDlg::CurrentPage() const

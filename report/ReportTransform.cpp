@@ -61,9 +61,9 @@ bool LoadReportStylesheet(int resource, xml::Stylesheet &sheet, QString *why)
 }
 
 QString TransformReport(const xml::Stylesheet &sheet, const xml::Document &data, const CReferenceData &ref,
-                        const QString &fileName, bool pageBreaks)
+                        const QString &fileName, bool pageBreaks, xml::Stylesheet::Excerpt *excerpt)
 {
-    return sheet.transform(data, ReportParams(ref, fileName, pageBreaks));
+    return sheet.transform(data, ReportParams(ref, fileName, pageBreaks), excerpt);
 }
 
 QByteArray RenderReportBytes(int resource, const xml::Document &data, const CReferenceData &ref,

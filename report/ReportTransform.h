@@ -31,8 +31,10 @@ QList<ReportChoice> ReportChoices();
 bool LoadReportStylesheet(int resource, xml::Stylesheet &sheet, QString *why = nullptr);
 // Runs a compiled report style sheet on the data set with the four report parameters (see
 // RenderReport). Returns the HTML text; throws xml::Error when the transform fails.
+// With `excerpt`, also the report's beginning (see xml::Stylesheet::Excerpt), from which the
+// first pages can be shown while the whole report is still being laid out.
 QString TransformReport(const xml::Stylesheet &sheet, const xml::Document &data, const CReferenceData &ref,
-                        const QString &fileName, bool pageBreaks);
+                        const QString &fileName, bool pageBreaks, xml::Stylesheet::Excerpt *excerpt = nullptr);
 
 // Renders the report `resource` (145 or 144) of the data set. The reference data's root is
 // passed as p_InitDaten (an empty reference document gives empty code texts), the file name

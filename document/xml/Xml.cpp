@@ -1150,8 +1150,87 @@ void Stylesheet::loadFile(const QString &path)
     load(f.readAll());
 }
 
+namespace {
+
+// The number of nodes in the subtree of `node`, itself included.
+int SubtreeNodeCount(xmlNodePtr node)
+{
+    int n = 0;
+    xmlNodePtr cur = node;
+    while (cur) {
+        ++n;
+        if (cur->children && cur->type != XML_ENTITY_REF_NODE) {
+            cur = cur->children;
+            continue;
+        }
+        while (cur && cur != node && !cur->next)
+            cur = cur->parent;
+        if (!cur || cur == node)
+            break;
+        cur = cur->next;
+    }
+    return n;
+}
+
+// The body element of an HTML result tree (html/body), or null.
+xmlNodePtr HtmlBody(xmlDocPtr doc)
+{
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    if (!root)
+        return nullptr;
+    for (xmlNodePtr child = root->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && xmlStrcasecmp(child->name, reinterpret_cast<const xmlChar *>("body")) == 0)
+            return child;
+    return nullptr;
+}
+
+// Cuts the body's children after the first one that brings the node count to `nMinNodes`.
+// Returns whether anything was cut.
+bool CutBody(xmlDocPtr doc, int nMinNodes)
+{
+    xmlNodePtr body = HtmlBody(doc);
+    if (!body)
+        return false;
+    int n = 0;
+    xmlNodePtr child = body->children;
+    while (child && n < nMinNodes) {
+        n += SubtreeNodeCount(child);
+        child = child->next;
+    }
+    if (!child)
+        return false;
+    while (child) {
+        xmlNodePtr next = child->next;
+        xmlUnlinkNode(child);
+        xmlFreeNode(child);
+        child = next;
+    }
+    return true;
+}
+
+QByteArray SaveResult(xmlDocPtr result, xsltStylesheetPtr sheet)
+{
+    xmlChar *buf = nullptr;
+    int len = 0;
+    xsltSaveResultToString(&buf, &len, result, sheet);
+    QByteArray out;
+    if (buf) {
+        out = QByteArray(reinterpret_cast<const char *>(buf), len);
+        xmlFree(buf);
+    }
+    return out;
+}
+
+} // namespace
+
 QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector<Param> &params,
                                         QString *encoding) const
+{
+    return transformToBytes(input, params, encoding, nullptr);
+}
+
+QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector<Param> &params,
+                                        QString *encoding, ExcerptBytes *excerpt) const
 {
     if (!d->sheet)
         throw Error(QStringLiteral("Es ist kein Stylesheet geladen."));
@@ -1225,13 +1304,10 @@ QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector
         const QString why = errors.text();
         throw Error(QStringLiteral("Fehler bei der XSL-Transformation%1").arg(why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why));
     }
-    xmlChar *buf = nullptr;
-    int len = 0;
-    xsltSaveResultToString(&buf, &len, result, d->sheet);
-    QByteArray out;
-    if (buf) {
-        out = QByteArray(reinterpret_cast<const char *>(buf), len);
-        xmlFree(buf);
+    const QByteArray out = SaveResult(result, d->sheet);
+    if (excerpt) {
+        excerpt->bWhole = !CutBody(result, excerpt->nMinNodes);
+        excerpt->bytes = excerpt->bWhole ? out : SaveResult(result, d->sheet);
     }
     if (encoding) {
         const xmlChar *enc = nullptr;
@@ -1240,6 +1316,19 @@ QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector
     }
     xmlFreeDoc(result);
     return out;
+}
+
+QString Stylesheet::transform(const Document &input, const std::vector<Param> &params, Excerpt *excerpt) const
+{
+    if (!excerpt)
+        return transform(input, params);
+    QString enc;
+    ExcerptBytes part;
+    part.nMinNodes = excerpt->nMinNodes;
+    const QByteArray bytes = transformToBytes(input, params, &enc, &part);
+    excerpt->bWhole = part.bWhole;
+    excerpt->text = decode(part.bytes, enc);
+    return decode(bytes, enc);
 }
 
 QString Stylesheet::transform(const Document &input, const std::vector<Param> &params) const

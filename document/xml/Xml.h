@@ -311,7 +311,28 @@ public:
     // Same, decoded to a string.
     QString transform(const Document &input, const std::vector<Param> &params) const;
 
+    // The beginning of an HTML output, for showing its first pages while the whole is still
+    // being laid out: the top-level blocks of the body, cut after the first block that brings
+    // the number of nodes to `nMinNodes`, serialised exactly as the whole output is.
+    struct Excerpt
+    {
+        int nMinNodes = 0;
+        QString text;
+        bool bWhole = true; // nothing was cut (or the output has no body)
+    };
+    // transform(), and the excerpt of the same result into *excerpt.
+    QString transform(const Document &input, const std::vector<Param> &params, Excerpt *excerpt) const;
+
 private:
+    struct ExcerptBytes
+    {
+        int nMinNodes = 0;
+        QByteArray bytes;
+        bool bWhole = true;
+    };
+    QByteArray transformToBytes(const Document &input, const std::vector<Param> &params, QString *encoding,
+                                ExcerptBytes *excerpt) const;
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

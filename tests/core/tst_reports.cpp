@@ -106,6 +106,8 @@ private slots:
     void pageStyle_data();
     void pageStyle();
     void unknownReportIsRefused();
+    void excerptIsTheBeginningOfThePage_data();
+    void excerptIsTheBeginningOfThePage();
 
 private:
     void loadFixture(xml::Document &doc);
@@ -763,6 +765,59 @@ void TestReports::unknownReportIsRefused()
     QCOMPARE(choices.at(0).nResource, 145);
     QCOMPARE(choices.at(1).sText, QStringLiteral("Report gemäß Schnittstellenformat"));
     QCOMPARE(choices.at(1).nResource, 144);
+}
+
+void TestReports::excerptIsTheBeginningOfThePage_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("minNodes");
+    QTest::addColumn<bool>("pageBreaks");
+    for (int form : {ReportTransform::kReport1, ReportTransform::kReportSchnittstelle}) {
+        const QByteArray name = QByteArray::number(form);
+        QTest::newRow(name + " one node") << form << 1 << false;
+        QTest::newRow(name + " some blocks") << form << 200 << false;
+        QTest::newRow(name + " some blocks, page breaks") << form << 200 << true;
+        QTest::newRow(name + " more than the page") << form << 1000000 << false;
+    }
+}
+
+// The beginning the view shows first is the page's own text up to a block boundary, closed
+// as the page is, so its pages are laid out as the page's first pages.
+void TestReports::excerptIsTheBeginningOfThePage()
+{
+    QFETCH(int, form);
+    QFETCH(int, minNodes);
+    QFETCH(bool, pageBreaks);
+    xml::Document doc;
+    loadFixture(doc);
+    xml::Stylesheet sheet;
+    QVERIFY(ReportTransform::LoadReportStylesheet(form, sheet));
+    xml::Stylesheet::Excerpt excerpt;
+    excerpt.nMinNodes = minNodes;
+    const QString page = ReportTransform::TransformReport(sheet, doc, m_Ref, QStringLiteral("a.qd"), pageBreaks, &excerpt);
+    // The page itself is what it is without an excerpt.
+    QCOMPARE(page, ReportTransform::RenderReport(form, doc, m_Ref, QStringLiteral("a.qd"), pageBreaks));
+    if (minNodes >= 1000000) {
+        QVERIFY(excerpt.bWhole);
+        QCOMPARE(excerpt.text, page);
+        return;
+    }
+    QVERIFY(!excerpt.bWhole);
+    const int bodyEnd = excerpt.text.indexOf(QStringLiteral("</body>"));
+    QVERIFY(bodyEnd > 0);
+    QVERIFY(page.startsWith(excerpt.text.left(bodyEnd)));
+    QCOMPARE(excerpt.text.mid(bodyEnd), page.mid(page.indexOf(QStringLiteral("</body>"))));
+    QVERIFY(excerpt.text.size() < page.size());
+    // Cut after whole blocks: every table that opens also closes.
+    QCOMPARE(excerpt.text.count(QStringLiteral("<table")), excerpt.text.count(QStringLiteral("</table>")));
+    QVERIFY(excerpt.text.contains(QStringLiteral("Anlagenüberwachung")));
+    // More nodes asked for, more of the page.
+    if (minNodes == 200) {
+        xml::Stylesheet::Excerpt smaller;
+        smaller.nMinNodes = 1;
+        ReportTransform::TransformReport(sheet, doc, m_Ref, QStringLiteral("a.qd"), pageBreaks, &smaller);
+        QVERIFY(smaller.text.size() < excerpt.text.size());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReports)

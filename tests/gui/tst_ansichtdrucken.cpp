@@ -13,6 +13,7 @@
 #include "report/CAnsichtDruckenDlg.h"
 #include "report/CDruckvorschauDlg.h"
 #include "report/CWebBrowser2.h"
+#include "report/PdfPrintJob.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,6 +85,10 @@ private slots:
     void closingWhilePreparingCancels();
     void printAfterRenderingAgain();
     void failingTransformIsReported();
+    void previewShowsFirstPagesFirst();
+    void closingWhileTheRestIsMade();
+    void printWhileTheRestIsMadeWaitsForIt();
+    void completingThePreviewKeepsPageAndZoom();
 
 private:
     // A dialog on the small fixture, shown and rendered.
@@ -92,6 +97,10 @@ private:
     std::unique_ptr<CAnsichtDruckenDlg> openDialog(const QString &fileName, QWidget *mainWindow = nullptr,
                                                    bool asParent = false);
     bool waitForRendering(CAnsichtDruckenDlg &dlg, int completedBefore, QSignalSpy &spy);
+    // A dialog on the small fixture with page breaks (three pages), whose preview starts with
+    // the first page only.
+    std::unique_ptr<CAnsichtDruckenDlg> openWithExcerpt();
+    QStringList leftTemporaryFiles() const;
 
     QTemporaryDir m_TempDir;
     xml::Document m_Doc;
@@ -550,6 +559,177 @@ void TestAnsichtDrucken::failingTransformIsReported()
     // Nothing was written and nothing navigated.
     QCOMPARE(readAll(dlg.TempFilePath()), QByteArray());
     QCOMPARE(dlg.Browser()->ReadyState(), long(CWebBrowser2::READYSTATE_UNINITIALIZED));
+}
+
+std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithExcerpt()
+{
+    auto dlg = openDialog(QStringLiteral("a.qd"));
+    // The report's beginning: its first block only, which fills one page.
+    dlg->SetExcerptNodes(1);
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    if (!waitForRendering(*dlg, 0, spy))
+        return nullptr;
+    QCheckBox *box = dlg->PageBreakBox();
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    if (!waitForRendering(*dlg, 1, spy) || !dlg->HasExcerpt())
+        return nullptr;
+    return dlg;
+}
+
+QStringList TestAnsichtDrucken::leftTemporaryFiles() const
+{
+    return QDir(m_TempDir.path()).entryList({QStringLiteral("~DE*")}, QDir::Files);
+}
+
+// A long report's preview opens with its first pages, without printing, while the whole PDF
+// is made; then the whole document takes their place and can be printed.
+void TestAnsichtDrucken::previewShowsFirstPagesFirst()
+{
+    ScopedMessageRecorder messages;
+    auto dlg = openWithExcerpt();
+    QVERIFY(dlg);
+    struct State
+    {
+        bool bComplete = false;
+        int nPages = -1;
+        QString sCount;
+        bool bPrint = false;
+        bool bMaking = false;
+        bool bControls = false;
+    };
+    auto stateOf = [&](CDruckvorschauDlg *d) {
+        auto *print = d->findChild<QAction *>(QStringLiteral("printAction"));
+        return State{d->IsComplete(), d->Document()->pageCount(), d->PageCountText(), print && print->isEnabled(),
+                     dlg->IsMakingPdf(), dlg->button(1)->isEnabled()};
+    };
+    State opening;
+    connect(dlg.get(), &CAnsichtDruckenDlg::PreviewOpening, this, [&](CDruckvorschauDlg *d) { opening = stateOf(d); });
+    State completed;
+    auto seen = whenModal<CDruckvorschauDlg>([](CDruckvorschauDlg *d) { return d->isVisible() && d->IsComplete(); },
+                                             [&](CDruckvorschauDlg *d) {
+                                                 completed = stateOf(d);
+                                                 d->reject();
+                                             });
+    QTest::mouseClick(dlg->button(3), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return *seen; }, kLoadTimeoutMs));
+
+    QVERIFY(!opening.bComplete);
+    QCOMPARE(opening.nPages, 1);
+    QCOMPARE(opening.sCount, QStringLiteral("von …"));
+    QVERIFY(!opening.bPrint);
+    QVERIFY(opening.bMaking);
+    QVERIFY(!opening.bControls);
+
+    QVERIFY(completed.bComplete);
+    QCOMPARE(completed.nPages, 3);
+    QCOMPARE(completed.sCount, QStringLiteral("von 3"));
+    QVERIFY(completed.bPrint);
+    QVERIFY(!completed.bMaking);
+    QVERIFY(completed.bControls);
+    QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
+    // The whole PDF is the page's, with every sampling.
+    QCOMPARE(PdfPageCount(dlg->PdfPath()), 3);
+    QVERIFY(PdfText(dlg->PdfPath(), 3).contains(QStringLiteral("Pegel P3")));
+    dlg->reject();
+    QVERIFY2(leftTemporaryFiles().isEmpty(), qPrintable(leftTemporaryFiles().join(QLatin1Char(' '))));
+}
+
+// Closing the view while the rest of the report is made ends both the preview and the
+// making, without a message and without files left behind.
+void TestAnsichtDrucken::closingWhileTheRestIsMade()
+{
+    ScopedMessageRecorder messages;
+    auto dlg = openWithExcerpt();
+    QVERIFY(dlg);
+    bool bMakingWhenClosed = false;
+    connect(dlg.get(), &CAnsichtDruckenDlg::PreviewOpening, this, [&](CDruckvorschauDlg *) {
+        QTimer::singleShot(0, dlg.get(), [&] {
+            bMakingWhenClosed = dlg->IsMakingPdf();
+            dlg->reject();
+        });
+    });
+    QTest::mouseClick(dlg->button(3), Qt::LeftButton);
+    QVERIFY(bMakingWhenClosed);
+    QVERIFY(!dlg->isVisible());
+    QVERIFY(!dlg->IsMakingPdf());
+    QVERIFY(!dlg->Preview());
+    QTest::qWait(1000);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<CDruckvorschauDlg *>(w) || !w->isVisible());
+    QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
+    dlg.reset();
+    QVERIFY2(leftTemporaryFiles().isEmpty(), qPrintable(leftTemporaryFiles().join(QLatin1Char(' '))));
+}
+
+// The preview closed before the whole PDF is ready: printing from the view (Enter) waits for
+// it and prints every page.
+void TestAnsichtDrucken::printWhileTheRestIsMadeWaitsForIt()
+{
+    ScopedPrintDialogRecorder printDialog;
+    ScopedMessageRecorder messages;
+    auto dlg = openWithExcerpt();
+    QVERIFY(dlg);
+    connect(dlg.get(), &CAnsichtDruckenDlg::PreviewOpening, this,
+            [](CDruckvorschauDlg *d) { QTimer::singleShot(0, d, &QDialog::reject); });
+    QTest::mouseClick(dlg->button(3), Qt::LeftButton);
+    QVERIFY(!dlg->Preview());
+    QVERIFY(dlg->IsMakingPdf());
+    QVERIFY(!dlg->button(1)->isEnabled());
+    QVERIFY(!dlg->ReportList()->isEnabled());
+
+    const QString target = m_TempDir.filePath(QStringLiteral("waehrenddessen.pdf"));
+    QFile::remove(target);
+    printDialog.recorder.answers.append(RecordingPrintDialogService::toFile(target));
+    dlg->accept();
+    QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(printDialog.recorder.calls.size(), 1);
+    QCOMPARE(printDialog.recorder.calls.first().nToPage, 3);
+    QCOMPARE(PdfPageCount(target), 3);
+    QVERIFY(!dlg->IsMakingPdf());
+    QVERIFY(dlg->button(1)->isEnabled());
+    QVERIFY(dlg->ReportList()->isEnabled());
+}
+
+// When the whole document replaces the first pages, the preview stays at the page being read
+// with its zoom.
+void TestAnsichtDrucken::completingThePreviewKeepsPageAndZoom()
+{
+    const QString html = m_TempDir.filePath(QStringLiteral("seiten.htm"));
+    {
+        QFile f(html);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ReportTransform::RenderReportBytes(ReportTransform::kReport1, m_Doc, m_Ref, QStringLiteral("a.qd"), true));
+    }
+    const QString whole = m_TempDir.filePath(QStringLiteral("ganz.pdf"));
+    QString why;
+    QVERIFY2(CWebBrowser2::HtmlFileToPdf(html, whole, CWebBrowser2::A4PageLayout(), &why), qPrintable(why));
+    const QString first = m_TempDir.filePath(QStringLiteral("anfang.pdf"));
+    QVERIFY2(PdfPrintJob::WritePdfPages(whole, first, {0, 1}, &why), qPrintable(why));
+
+    CDruckvorschauDlg preview(first, QStringLiteral("Druckvorschau - a.qd"));
+    preview.SetComplete(false);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto *print = preview.findChild<QAction *>(QStringLiteral("printAction"));
+    QVERIFY(print && !print->isEnabled());
+    QCOMPARE(preview.PageCountText(), QStringLiteral("von …"));
+    QCOMPARE(preview.cursor().shape(), Qt::BusyCursor);
+    preview.GoToPage(1);
+    preview.ZoomBox()->setCurrentIndex(preview.ZoomBox()->findData(150));
+    emit preview.ZoomBox()->activated(preview.ZoomBox()->currentIndex());
+    QCOMPARE(preview.CurrentPage(), 1);
+
+    preview.ReplaceDocument(whole);
+    QVERIFY(preview.IsComplete());
+    QCOMPARE(preview.Document()->pageCount(), 3);
+    QCOMPARE(preview.CurrentPage(), 1);
+    QCOMPARE(preview.PageBox()->value(), 2);
+    QCOMPARE(preview.View()->zoomFactor(), 1.5);
+    QCOMPARE(preview.PageCountText(), QStringLiteral("von 3"));
+    QVERIFY(print->isEnabled());
+    QCOMPARE(preview.cursor().shape(), Qt::ArrowCursor);
+    preview.GoToPage(2);
+    QCOMPARE(preview.CurrentPage(), 2);
 }
 
 QTEST_MAIN(TestAnsichtDrucken)

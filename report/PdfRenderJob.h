@@ -1,0 +1,55 @@
+#pragma once
+// CPdfRenderJob: one HTML file rendered to a PDF file by the browser engine, in the
+// background. A browser of its own, never shown, loads the file and prints it on A4 (as the
+// batch tool does); window events go on meanwhile. The browser goes when the job ends, so the
+// engine's memory for a long report is held only while it is laid out.
+//
+// Finished(ok) is emitted once: when the PDF is written, when loading or printing failed, and
+// when Abort() ended the job (ok false). An aborted job leaves no PDF behind.
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class CWebBrowser2;
+
+class CPdfRenderJob : public QObject
+{
+    Q_OBJECT
+public:
+    // `viewSize`: the size of the page's layout viewport while it loads.
+    CPdfRenderJob(const QString &htmlPath, const QString &pdfPath, QSize viewSize, QObject *parent = nullptr);
+    ~CPdfRenderJob() override;
+
+    QString PdfPath() const { return m_sPdfPath; }
+    // Starts loading; the job then runs by itself.
+    void Start();
+    bool IsRunning() const { return m_bStarted && !m_bDone; }
+    bool IsDone() const { return m_bDone; }
+    bool Succeeded() const { return m_bDone && m_bOk; }
+
+    // Waits, processing window events, until the job ends. Returns Succeeded().
+    bool Wait();
+    // Ends a running job at once: the engine's work is dropped and the PDF removed.
+    void Abort();
+
+signals:
+    void Finished(bool ok);
+
+private:
+    void OnLoaded(bool ok);
+    void OnPdfWritten(bool ok);
+    void Finish(bool ok);
+
+    QString m_sHtmlPath;
+    QString m_sPdfPath;
+    QSize m_ViewSize;
+    std::unique_ptr<CWebBrowser2> m_pBrowser;
+    QPointer<CWebBrowser2> m_pEndedBrowser; // let go at the end, deleted later or with the job
+    bool m_bStarted = false;
+    bool m_bDone = false;
+    bool m_bOk = false;
+};
