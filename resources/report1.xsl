@@ -12,12 +12,15 @@
     p_Debug          any value other than 1 switches off the browser's context menu on the page.
 
   Code texts: the Text of the first entry (in document order) whose Code equals the code, in a
-  list of that name anywhere in the reference data. The lookups go through keys; key() searches
-  the document of the context node, so every lookup switches to the reference data with a
-  for-each over $v_Referenz (one node: the reference data's root, or without reference data
-  the data set's own root, whose document holds no lists and so yields empty texts).
+  list of that name anywhere in the reference data. The lookups go through the program's
+  function app:code-text($v_Referenz, list, code), which indexes each list once per transform
+  (the same texts as an xsl:key on "List/*" by @Code, without switching the context to the
+  reference data for every row). $v_Referenz is one node: the reference data's root, or
+  without reference data the data set's own root, whose document holds no lists and so
+  yields empty texts.
 -->
-<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+  xmlns:app="urn:tivor:app" exclude-result-prefixes="app">
 
   <xsl:output method="html" encoding="UTF-8" indent="no"
     doctype-public="-//W3C//DTD HTML 4.01//EN"
@@ -28,14 +31,6 @@
   <xsl:param name="p_Seitenumbruch" select="'0'"/>
   <xsl:param name="p_Debug" select="1"/>
 
-  <!-- Entries of the reference lists by their code, one key per list. -->
-  <xsl:key name="k_ObjArt" match="ObjArt/*" use="@Code"/>
-  <xsl:key name="k_UeAnlass" match="UeAnlass/*" use="@Code"/>
-  <xsl:key name="k_Labor" match="Labor/*" use="@Code"/>
-  <xsl:key name="k_Medium" match="Medium/*" use="@Code"/>
-  <xsl:key name="k_Probengewinnung" match="Probengewinnung/*" use="@Code"/>
-  <xsl:key name="k_Parameter" match="Parameter/*" use="@Code"/>
-  <xsl:key name="k_Probenvorbehandlung" match="Probenvorbehandlung/*" use="@Code"/>
 
   <!-- Where the lookups run: always exactly one node. -->
   <xsl:variable name="v_Referenz" select="$p_InitDaten[1] | (/)[not($p_InitDaten)]"/>
@@ -47,9 +42,7 @@
   <xsl:template name="t_CodeText">
     <xsl:param name="p_Liste"/>
     <xsl:param name="p_Code"/>
-    <xsl:for-each select="$v_Referenz">
-      <xsl:value-of select="key(concat('k_', $p_Liste), $p_Code)[1]/@Text"/>
-    </xsl:for-each>
+    <xsl:value-of select="app:code-text($v_Referenz, $p_Liste, $p_Code)"/>
   </xsl:template>
 
   <!-- An identifier of 13 characters as 4/4/5, any other value as stored. -->
@@ -332,31 +325,28 @@ table.werte td:nth-child(3), table.werte td:nth-child(8) { overflow-wrap: anywhe
       </thead>
       <tbody>
         <!-- One row per value. The rows are many, so they carry no attributes: colours and
-             alignment come from the style sheet of the page by row and column position.
-             The lookups of a row share one switch to the reference data. -->
+             alignment come from the style sheet of the page by row and column position. -->
         <xsl:for-each select="W">
-          <xsl:variable name="v_W" select="."/>
+          <xsl:variable name="v_ParameterText" select="app:code-text($v_Referenz, 'Parameter', @Parameter)"/>
+          <!-- The value split at its first "." or ",": the part before it right-aligned,
+               "," and the rest left-aligned, so that a column of values lines up on the
+               decimal comma. Without a separator the second cell stays empty. -->
+          <xsl:variable name="v_Vor" select="substring-before(concat(translate(@Messwert, '.', ','), ','), ',')"/>
           <tr>
             <td><xsl:value-of select="position()"/></td>
-            <xsl:for-each select="$v_Referenz">
-              <xsl:variable name="v_ParameterText" select="string(key('k_Parameter', string($v_W/@Parameter))[1]/@Text)"/>
-              <td><xsl:value-of select="$v_W/@Parameter"/></td>
-              <!-- The name: the text up to the first " [" (all of it when there is none). -->
-              <td><xsl:value-of select="substring-before(concat($v_ParameterText, ' ['), ' [')"/></td>
-              <td><xsl:value-of select="$v_W/@Sonderzeichen"/></td>
-              <!-- The value split at its first "." or ",": the part before it right-aligned,
-                   "," and the rest left-aligned, so that a column of values lines up on the
-                   decimal comma. Without a separator the second cell stays empty
-                   (substring(s, 1 div false()) is the empty string). -->
-              <xsl:variable name="v_Wert" select="string($v_W/@Messwert)"/>
-              <xsl:variable name="v_Vor" select="substring-before(concat(translate($v_Wert, '.', ','), ','), ',')"/>
-              <td><xsl:value-of select="$v_Vor"/></td>
-              <td><xsl:value-of select="substring(concat(',', substring($v_Wert, string-length($v_Vor) + 2)),
-                                                  1 div (string-length($v_Vor) &lt; string-length($v_Wert)))"/></td>
-              <!-- The unit: the text between the first "[" and the next "]". -->
-              <td><xsl:value-of select="substring-before(substring-after($v_ParameterText, '['), ']')"/></td>
-              <td><xsl:value-of select="key('k_Probenvorbehandlung', string($v_W/@Probenvorbehandlung))[1]/@Text"/></td>
-            </xsl:for-each>
+            <td><xsl:value-of select="@Parameter"/></td>
+            <!-- The name: the text up to the first " [" (all of it when there is none). -->
+            <td><xsl:value-of select="substring-before(concat($v_ParameterText, ' ['), ' [')"/></td>
+            <td><xsl:value-of select="@Sonderzeichen"/></td>
+            <td><xsl:value-of select="$v_Vor"/></td>
+            <td>
+              <xsl:if test="string-length($v_Vor) &lt; string-length(@Messwert)">
+                <xsl:value-of select="concat(',', substring(@Messwert, string-length($v_Vor) + 2))"/>
+              </xsl:if>
+            </td>
+            <!-- The unit: the text between the first "[" and the next "]". -->
+            <td><xsl:value-of select="substring-before(substring-after($v_ParameterText, '['), ']')"/></td>
+            <td><xsl:value-of select="app:code-text($v_Referenz, 'Probenvorbehandlung', @Probenvorbehandlung)"/></td>
           </tr>
         </xsl:for-each>
       </tbody>

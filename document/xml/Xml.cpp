@@ -22,6 +22,8 @@
 #include <libxml/hash.h>
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace xml {
@@ -1071,7 +1073,107 @@ const char kAppNamespace[] = "urn:tivor:app";
 struct NodeParams
 {
     std::vector<xmlNodePtr> nodes;
+    // Code texts of the lists looked up so far (a transform looks up a handful of lists):
+    // code -> Text of the list's first entry (in document order) with that code.
+    struct CodeList
+    {
+        xmlDocPtr doc;
+        std::string name;
+        std::unordered_map<std::string, std::string> texts;
+    };
+    std::vector<CodeList> codeLists;
 };
+
+// The value of the attribute `name` (no namespace) of `node`; whether it exists in *found.
+std::string AttributeValue(xmlNodePtr node, const char *name, bool *found)
+{
+    xmlChar *value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar *>(name));
+    *found = value != nullptr;
+    std::string out = value ? reinterpret_cast<const char *>(value) : "";
+    xmlFree(value);
+    return out;
+}
+
+// Every entry of every list called `list` in the document: the element children of elements
+// of that name (no namespace), in document order, the first entry of a code winning; an entry
+// without Text gives the empty text.
+std::unordered_map<std::string, std::string> IndexCodeTexts(xmlDocPtr doc, const std::string &list)
+{
+    std::unordered_map<std::string, std::string> texts;
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    xmlNodePtr cur = root;
+    while (cur) {
+        xmlNodePtr parent = cur->parent;
+        if (cur->type == XML_ELEMENT_NODE && parent && parent->type == XML_ELEMENT_NODE && !parent->ns
+            && list == reinterpret_cast<const char *>(parent->name)) {
+            bool hasCode = false;
+            std::string code = AttributeValue(cur, "Code", &hasCode);
+            if (hasCode && !texts.count(code)) {
+                bool hasText = false;
+                texts.emplace(std::move(code), AttributeValue(cur, "Text", &hasText));
+            }
+        }
+        // Next element in document order.
+        if (cur->children && cur->type == XML_ELEMENT_NODE) {
+            cur = cur->children;
+            continue;
+        }
+        while (cur && cur != root && !cur->next)
+            cur = cur->parent;
+        if (!cur || cur == root)
+            break;
+        cur = cur->next;
+    }
+    return texts;
+}
+
+// Extension function app:code-text(where, list, code): the Text of the first entry (in
+// document order) whose Code is `code` in a list called `list` anywhere in the document of
+// the first node of `where`; "" when there is none. The same text as
+// key('k_List', code)[1]/@Text evaluated in that document with <xsl:key match="List/*"
+// use="@Code"/>, but from one index per list and transform, without switching the context
+// to the other document for every row.
+void codeTextFunction(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 3) {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    xmlChar *code = xmlXPathPopString(ctxt);
+    xmlChar *list = xmlXPathPopString(ctxt);
+    xmlNodeSetPtr where = xmlXPathPopNodeSet(ctxt);
+    if (ctxt->error) {
+        xmlFree(code);
+        xmlFree(list);
+        xmlXPathFreeNodeSet(where);
+        return;
+    }
+    xsltTransformContextPtr tctxt = xsltXPathGetTransformContext(ctxt);
+    auto *params = tctxt ? static_cast<NodeParams *>(tctxt->_private) : nullptr;
+    xmlDocPtr doc = where && where->nodeNr > 0 ? where->nodeTab[0]->doc : nullptr;
+    const xmlChar *text = reinterpret_cast<const xmlChar *>("");
+    if (params && doc && code && list) {
+        const char *name = reinterpret_cast<const char *>(list);
+        NodeParams::CodeList *texts = nullptr;
+        for (NodeParams::CodeList &known : params->codeLists) {
+            if (known.doc == doc && known.name == name) {
+                texts = &known;
+                break;
+            }
+        }
+        if (!texts) {
+            params->codeLists.push_back({doc, name, IndexCodeTexts(doc, name)});
+            texts = &params->codeLists.back();
+        }
+        const auto found = texts->texts.find(reinterpret_cast<const char *>(code));
+        if (found != texts->texts.end())
+            text = reinterpret_cast<const xmlChar *>(found->second.c_str());
+    }
+    valuePush(ctxt, xmlXPathNewString(text));
+    xmlFree(code);
+    xmlFree(list);
+    xmlXPathFreeNodeSet(where);
+}
 
 void nodeParamFunction(xmlXPathParserContextPtr ctxt, int nargs)
 {
@@ -1254,6 +1356,8 @@ QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector
     tctxt->_private = &nodeParams;
     xsltRegisterExtFunction(tctxt, reinterpret_cast<const xmlChar *>("node"),
                             reinterpret_cast<const xmlChar *>(kAppNamespace), nodeParamFunction);
+    xsltRegisterExtFunction(tctxt, reinterpret_cast<const xmlChar *>("code-text"),
+                            reinterpret_cast<const xmlChar *>(kAppNamespace), codeTextFunction);
     xmlXPathRegisterNs(tctxt->xpathCtxt, reinterpret_cast<const xmlChar *>("app"),
                        reinterpret_cast<const xmlChar *>(kAppNamespace));
     // The transform context forgets this table without freeing it: free it ourselves.

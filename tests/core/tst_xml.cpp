@@ -12,6 +12,8 @@ class TestXml : public QObject
     Q_OBJECT
 
 private slots:
+    void codeTextIsTheKeysFirstText_data();
+    void codeTextIsTheKeysFirstText();
     void attributesKeepTheirPlace();
     void absentAttributeReadsEmpty();
     void selectionFollowsDocumentOrder();
@@ -342,6 +344,78 @@ void TestXml::brokenStylesheetThrows()
     QVERIFY(data.loadXML("<D/>"));
     xml::Stylesheet none;
     QVERIFY_THROWS_EXCEPTION(xml::Error, none.transform(data, {}));
+}
+
+namespace {
+
+// Reference lists with the cases a lookup must get right: several entries of a code, an entry
+// without Text or without Code, an empty code, lists of the same name nested in an entry and
+// deeper in the document, and a list of another name.
+const char kCodeLists[] = R"X(<R>
+  <Parameter>
+    <Z Code="1" Text="eins"/><Z Code="1" Text="zweites eins"/>
+    <Z Code="2"/><Z Code="2" Text="spätes zwei"/>
+    <Z Text="ohne Code"/><Z Code="" Text="leer"/>
+    <Y Code="3" Text="anderer Name"><Parameter><Z Code="5" Text="innen zuerst"/></Parameter></Y>
+    <Z Code="5" Text="außen später"/>
+    text<!-- kein Eintrag -->
+  </Parameter>
+  <Andere><Z Code="1" Text="andere Liste"/><Z Code="7" Text="nur anderswo"/></Andere>
+  <Gruppe><Parameter><Z Code="6" Text="tief"/><Z Code="1" Text="tief eins"/></Parameter></Gruppe>
+</R>)X";
+
+// Looks each code of the data up twice: through a key as the report style sheets did, and
+// through app:code-text.
+const char kCodeTextSheet[] = R"X(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+    xmlns:app="urn:tivor:app" exclude-result-prefixes="app">
+  <xsl:output method="text" encoding="UTF-8"/>
+  <xsl:param name="p_InitDaten" select="/.."/>
+  <xsl:key name="k_Parameter" match="Parameter/*" use="@Code"/>
+  <xsl:variable name="v_Referenz" select="$p_InitDaten[1] | (/)[not($p_InitDaten)]"/>
+  <xsl:template match="/">
+    <xsl:for-each select="/*/Q">
+      <xsl:variable name="v_Q" select="."/>
+      <xsl:for-each select="$v_Referenz">[<xsl:value-of select="key('k_Parameter', string($v_Q/@c))[1]/@Text"/>]</xsl:for-each>
+      <xsl:text>=</xsl:text>
+      <xsl:value-of select="concat('[', app:code-text($v_Referenz, 'Parameter', $v_Q/@c), ']')"/>
+      <xsl:text>;</xsl:text>
+    </xsl:for-each>
+  </xsl:template>
+</xsl:stylesheet>)X";
+
+} // namespace
+
+void TestXml::codeTextIsTheKeysFirstText_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first of two") << "1" << "eins";
+    QTest::newRow("first has no Text") << "2" << "";
+    QTest::newRow("entry of another name") << "3" << "anderer Name";
+    QTest::newRow("nested list comes first") << "5" << "innen zuerst";
+    QTest::newRow("list deeper in the document") << "6" << "tief";
+    QTest::newRow("only in another list") << "7" << "";
+    QTest::newRow("empty code") << "" << "leer";
+    QTest::newRow("unknown") << "9" << "";
+    QTest::newRow("blank before") << " 1" << "";
+}
+
+// The reports look code texts up with app:code-text: the same text as the first entry a key
+// on "List/*" by @Code finds, with and without reference data.
+void TestXml::codeTextIsTheKeysFirstText()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    xml::Document ref;
+    QVERIFY(ref.loadXML(QString::fromUtf8(kCodeLists)));
+    xml::Document data;
+    QVERIFY(data.loadXML(QStringLiteral("<D><Q c=\"%1\"/><Q c=\"%1\"/></D>").arg(code.toHtmlEscaped())));
+    xml::Stylesheet sheet;
+    sheet.load(kCodeTextSheet);
+    const QString one = QStringLiteral("[%1]=[%1];").arg(expected);
+    QCOMPARE(sheet.transform(data, {{"p_InitDaten", ref.documentElement()}}), one + one);
+    // Without reference data the lookups run in the data set, which holds no lists.
+    QCOMPARE(sheet.transform(data, {{"p_InitDaten", xml::Element()}}), QStringLiteral("[]=[];[]=[];"));
 }
 
 QTEST_GUILESS_MAIN(TestXml)
