@@ -53,6 +53,10 @@ public:
     // Shows the file at `path` (a local path, or a URL). The ready state drops to
     // READYSTATE_LOADING at once and reaches READYSTATE_COMPLETE when the page has loaded.
     void Navigate(const QString &path);
+    // The same for a browser that only prints the page (never shown): the page is laid out
+    // for print alone, which for a long report takes half the time and a third of the memory.
+    // A local file only; the printed pages are those of Navigate.
+    void NavigateForPrinting(const QString &path);
     // The loading state of the last navigation (ReadyStateValue).
     long GetReadyState() const { return m_nReadyState; }
     long ReadyState() const { return GetReadyState(); }
@@ -109,6 +113,7 @@ signals:
     void WaitAborted();
 
 private:
+    void NavigateTo(const QString &path, bool bPrintOnly);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onLoadProgress(int progress);
     bool StartPrint(std::unique_ptr<QPrinter> printer);

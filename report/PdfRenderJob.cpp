@@ -34,7 +34,7 @@ void CPdfRenderJob::Start()
             [this](const QUrl &, bool ok) { OnLoaded(ok); });
     connect(m_pBrowser.get(), &QWebEngineView::pdfPrintingFinished, this,
             [this](const QString &, bool ok) { OnPdfWritten(ok); });
-    m_pBrowser->Navigate(m_sHtmlPath);
+    m_pBrowser->NavigateForPrinting(m_sHtmlPath);
 }
 
 void CPdfRenderJob::OnLoaded(bool ok)

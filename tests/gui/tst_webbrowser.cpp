@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPdfDocument>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -90,6 +91,8 @@ private slots:
     void printPreviewShowsPages();
     void unknownCommandIsRefused();
     void htmlFileToPdf();
+    void printOnlyGivesTheSamePages_data();
+    void printOnlyGivesTheSamePages();
 
 private:
     // Renders a report of a fixture into a file "~DE…" (no extension) in the temporary folder.
@@ -332,6 +335,54 @@ void TestWebBrowser::htmlFileToPdf()
 
     QVERIFY(!CWebBrowser2::HtmlFileToPdf(m_Dir.filePath(QStringLiteral("~DEnone")), pdf, CWebBrowser2::A4PageLayout(), &error));
     QVERIFY(error.contains(QStringLiteral("~DEnone")));
+}
+
+void TestWebBrowser::printOnlyGivesTheSamePages_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("pageBreaks");
+    QTest::newRow("145 realistic, page breaks") << ReportTransform::kReport1 << "report_realistic.qd" << true;
+    QTest::newRow("145 realistic") << ReportTransform::kReport1 << "report_realistic.qd" << false;
+    QTest::newRow("144 realistic") << ReportTransform::kReportSchnittstelle << "report_realistic.qd" << false;
+    QTest::newRow("145 small") << ReportTransform::kReport1 << "report_small.qd" << false;
+}
+
+// A browser that only prints (the batch tool's, the view's PDF) lays the page out for print
+// alone; its pages are the pages the shown page prints, pixel for pixel, and the file on disk
+// stays as it was.
+void TestWebBrowser::printOnlyGivesTheSamePages()
+{
+    QFETCH(int, form);
+    QFETCH(QString, fixture);
+    QFETCH(bool, pageBreaks);
+    const CReferenceData &ref = fixture == QLatin1String("report_small.qd") ? m_SmallRef : m_ShippedRef;
+    const QString path = writeReport(fixture, form, pageBreaks, ref);
+    QVERIFY(!path.isEmpty());
+    const QByteArray before = readAll(path);
+
+    CWebBrowser2 shown;
+    shown.resize(1024, 768);
+    shown.Navigate(path);
+    QVERIFY(shown.WaitForComplete(kLoadTimeoutMs));
+    const QString shownPdf = m_Dir.filePath(QStringLiteral("shown.pdf"));
+    QVERIFY(shown.RenderPdf(shownPdf));
+    const QString printOnlyPdf = m_Dir.filePath(QStringLiteral("printonly.pdf"));
+    QString why;
+    QVERIFY2(CWebBrowser2::HtmlFileToPdf(path, printOnlyPdf, CWebBrowser2::A4PageLayout(), &why), qPrintable(why));
+    QCOMPARE(readAll(path), before);
+
+    QPdfDocument a;
+    QPdfDocument b;
+    a.load(shownPdf);
+    b.load(printOnlyPdf);
+    QVERIFY(a.pageCount() > 0);
+    QCOMPARE(b.pageCount(), a.pageCount());
+    for (int page = 0; page < a.pageCount(); ++page) {
+        const QSize size = a.pagePointSize(page).toSize(); // 72 dpi
+        QCOMPARE(b.pagePointSize(page), a.pagePointSize(page));
+        QVERIFY2(a.render(page, size) == b.render(page, size), qPrintable(QStringLiteral("page %1").arg(page + 1)));
+    }
 }
 
 QTEST_MAIN(TestWebBrowser)
