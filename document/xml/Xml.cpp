@@ -1094,6 +1094,17 @@ std::string AttributeValue(xmlNodePtr node, const char *name, bool *found)
     return out;
 }
 
+// The node after `cur` in document order within the subtree of `top` (going into cur's
+// children when `descend`), or null at the subtree's end.
+xmlNodePtr NextInSubtree(xmlNodePtr cur, xmlNodePtr top, bool descend)
+{
+    if (descend && cur->children)
+        return cur->children;
+    while (cur && cur != top && !cur->next)
+        cur = cur->parent;
+    return !cur || cur == top ? nullptr : cur->next;
+}
+
 // Every entry of every list called `list` in the document: the element children of elements
 // of that name (no namespace), in document order, the first entry of a code winning; an entry
 // without Text gives the empty text.
@@ -1101,8 +1112,7 @@ std::unordered_map<std::string, std::string> IndexCodeTexts(xmlDocPtr doc, const
 {
     std::unordered_map<std::string, std::string> texts;
     xmlNodePtr root = xmlDocGetRootElement(doc);
-    xmlNodePtr cur = root;
-    while (cur) {
+    for (xmlNodePtr cur = root; cur; cur = NextInSubtree(cur, root, cur->type == XML_ELEMENT_NODE)) {
         xmlNodePtr parent = cur->parent;
         if (cur->type == XML_ELEMENT_NODE && parent && parent->type == XML_ELEMENT_NODE && !parent->ns
             && list == reinterpret_cast<const char *>(parent->name)) {
@@ -1113,16 +1123,6 @@ std::unordered_map<std::string, std::string> IndexCodeTexts(xmlDocPtr doc, const
                 texts.emplace(std::move(code), AttributeValue(cur, "Text", &hasText));
             }
         }
-        // Next element in document order.
-        if (cur->children && cur->type == XML_ELEMENT_NODE) {
-            cur = cur->children;
-            continue;
-        }
-        while (cur && cur != root && !cur->next)
-            cur = cur->parent;
-        if (!cur || cur == root)
-            break;
-        cur = cur->next;
     }
     return texts;
 }
@@ -1258,19 +1258,8 @@ namespace {
 int SubtreeNodeCount(xmlNodePtr node)
 {
     int n = 0;
-    xmlNodePtr cur = node;
-    while (cur) {
+    for (xmlNodePtr cur = node; cur; cur = NextInSubtree(cur, node, cur->type != XML_ENTITY_REF_NODE))
         ++n;
-        if (cur->children && cur->type != XML_ENTITY_REF_NODE) {
-            cur = cur->children;
-            continue;
-        }
-        while (cur && cur != node && !cur->next)
-            cur = cur->parent;
-        if (!cur || cur == node)
-            break;
-        cur = cur->next;
-    }
     return n;
 }
 
