@@ -6,8 +6,10 @@
 //     size costs libxslt: result tree, HTML serialisation, freeing),
 //   - "Report 1" (145) and "Report gemäß Schnittstellenformat" (144) as the view renders them:
 //     compile the style sheet, transform, serialise and decode to text.
-// Each is run several times; the medians of wall-clock and processor time count. Prints the
-// figures and their ratios to the yardstick. Asserts nothing: the figures depend on the machine.
+// The steps run in rounds, each step once per round; the medians of wall-clock and processor
+// time count, and for the reports the median of the rounds' ratios to the row copy (a machine
+// whose speed changes meanwhile changes both sides of a round's ratio). Prints the figures and
+// their ratios to the yardstick. Asserts nothing: the figures depend on the machine.
 //
 //   bench_report [--samplings N] [--values N] [--parameters N] [--runs N] [--keep]
 
@@ -51,26 +53,45 @@ struct Timing
     double cpu = 0;
 };
 
-// Runs `step` nRuns times and returns the medians of its wall-clock and processor times.
-// Processor time counts this process only, so it is the steadier figure on a busy machine.
-// A failing step ends the program.
-Timing timeMedian(int nRuns, const std::function<bool()> &step, const char *name)
+// One measured step and its times, one per round.
+struct Step
 {
+    const char *name;
+    std::function<bool()> run;
     std::vector<double> wall;
     std::vector<double> cpu;
+
+    Timing median() const { return {bench::median(wall), bench::median(cpu)}; }
+};
+
+// Runs every step once per round, nRuns rounds, so that a machine that gets slower or faster
+// meanwhile (other load, a shared host) affects all steps of a round alike. Processor time
+// counts this process only. A failing step ends the program.
+void runRounds(int nRuns, std::vector<Step> &steps)
+{
     for (int r = 0; r < nRuns; ++r) {
-        QElapsedTimer t;
-        const std::clock_t c0 = std::clock();
-        t.start();
-        const bool ok = step();
-        wall.push_back(bench::elapsedMs(t));
-        cpu.push_back(double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC);
-        if (!ok) {
-            std::fprintf(stderr, "%s: %s failed\n", kProgram, name);
-            std::exit(1);
+        for (Step &step : steps) {
+            QElapsedTimer t;
+            const std::clock_t c0 = std::clock();
+            t.start();
+            const bool ok = step.run();
+            step.wall.push_back(bench::elapsedMs(t));
+            step.cpu.push_back(double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC);
+            if (!ok) {
+                std::fprintf(stderr, "%s: %s failed\n", kProgram, step.name);
+                std::exit(1);
+            }
         }
     }
-    return {bench::median(wall), bench::median(cpu)};
+}
+
+// The median over the rounds of a step's processor time divided by the yardstick's.
+double medianRatio(const Step &step, const Step &yardstick)
+{
+    std::vector<double> ratios;
+    for (size_t r = 0; r < step.cpu.size() && r < yardstick.cpu.size(); ++r)
+        ratios.push_back(yardstick.cpu[r] > 0 ? step.cpu[r] / yardstick.cpu[r] : 0);
+    return bench::median(ratios);
 }
 
 void printRow(const char *name, const Timing &t, const Timing &yardstick, const QString &note)
@@ -119,57 +140,63 @@ int main(int argc, char *argv[])
                 s.nParameters, double(bytes.size()) / 1e6);
     std::printf("median of %d runs\n\n", s.nRuns);
 
-    const Timing parse = timeMedian(
-        s.nRuns,
-        [&] {
-            xmlDocPtr d = xmlReadMemory(bytes.constData(), int(bytes.size()), "bench.qd", nullptr, XML_PARSE_NONET);
-            const bool ok = d != nullptr;
-            xmlFreeDoc(d);
-            return ok;
-        },
-        "bare parse");
-
     xml::Stylesheet copyRows;
     copyRows.load(QByteArray(kCopyRowsSheet));
     qsizetype copySize = 0;
-    const Timing copy = timeMedian(
-        s.nRuns,
-        [&] {
-            copySize = copyRows.transform(doc, {}).size();
-            return copySize > 0;
-        },
-        "copy rows");
-
     struct Report
     {
         int nResource;
         const char *name;
+        qsizetype size;
     };
-    const Report reports[] = {{ReportTransform::kReport1, "report 145 (Report 1)"},
-                              {ReportTransform::kReportSchnittstelle, "report 144 (Schnittstellenformat)"}};
+    Report reports[] = {{ReportTransform::kReport1, "report 145 (Report 1)", 0},
+                        {ReportTransform::kReportSchnittstelle, "report 144 (Schnittstellenformat)", 0}};
 
+    std::vector<Step> steps;
+    steps.push_back({"bare libxml2 parse of the .qd",
+                     [&] {
+                         xmlDocPtr d = xmlReadMemory(bytes.constData(), int(bytes.size()), "bench.qd", nullptr,
+                                                     XML_PARSE_NONET);
+                         const bool ok = d != nullptr;
+                         xmlFreeDoc(d);
+                         return ok;
+                     },
+                     {},
+                     {}});
+    steps.push_back({"copy values into rows, no lookups",
+                     [&] {
+                         copySize = copyRows.transform(doc, {}).size();
+                         return copySize > 0;
+                     },
+                     {},
+                     {}});
+    for (Report &r : reports) {
+        steps.push_back({r.name,
+                         [&] {
+                             try {
+                                 r.size = ReportTransform::RenderReport(r.nResource, doc, ref, qdPath, true).size();
+                             } catch (const xml::Error &e) {
+                                 std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(e.description()));
+                                 return false;
+                             }
+                             return r.size > 0;
+                         },
+                         {},
+                         {}});
+    }
+    runRounds(s.nRuns, steps);
+
+    const Timing parse = steps[0].median();
     std::printf("%-36s %12s %8s %12s %8s\n", "", "wall", "ratio", "processor", "ratio");
-    printRow("bare libxml2 parse of the .qd", parse, parse, QString());
-    printRow("copy values into rows, no lookups", copy, parse,
+    printRow(steps[0].name, parse, parse, QString());
+    printRow(steps[1].name, steps[1].median(), parse,
              QStringLiteral("%1 M characters of HTML").arg(double(copySize) / 1e6, 0, 'f', 1));
-    for (const Report &r : reports) {
-        qsizetype size = 0;
-        const Timing t = timeMedian(
-            s.nRuns,
-            [&] {
-                try {
-                    size = ReportTransform::RenderReport(r.nResource, doc, ref, qdPath, true).size();
-                } catch (const xml::Error &e) {
-                    std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(e.description()));
-                    return false;
-                }
-                return size > 0;
-            },
-            r.name);
-        printRow(r.name, t, parse,
-                 QStringLiteral("%1 M characters of HTML, %2 x the row copy (processor)")
-                     .arg(double(size) / 1e6, 0, 'f', 1)
-                     .arg(t.cpu / copy.cpu, 0, 'f', 2));
+    for (size_t i = 0; i < std::size(reports); ++i) {
+        const Step &step = steps[i + 2];
+        printRow(step.name, step.median(), parse,
+                 QStringLiteral("%1 M characters of HTML, %2 x the row copy (processor, median of the rounds)")
+                     .arg(double(reports[i].size) / 1e6, 0, 'f', 1)
+                     .arg(medianRatio(step, steps[1]), 0, 'f', 2));
     }
     if (s.bKeep)
         std::printf("\nfiles kept in %s\n", qPrintable(files.folder()));
