@@ -18,6 +18,9 @@
   reference data for every row). $v_Referenz is one node: the reference data's root, or
   without reference data the data set's own root, whose document holds no lists and so
   yields empty texts.
+
+  Measured values are split at their first "." or "," by the program's function
+  app:split-number(value, 1 | 2), so that a column of values lines up on the decimal comma.
 -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
   xmlns:app="urn:tivor:app" exclude-result-prefixes="app">
@@ -328,22 +331,17 @@ table.werte td:nth-child(3), table.werte td:nth-child(8) { overflow-wrap: anywhe
              alignment come from the style sheet of the page by row and column position. -->
         <xsl:for-each select="W">
           <xsl:variable name="v_ParameterText" select="app:code-text($v_Referenz, 'Parameter', @Parameter)"/>
-          <!-- The value split at its first "." or ",": the part before it right-aligned,
-               "," and the rest left-aligned, so that a column of values lines up on the
-               decimal comma. Without a separator the second cell stays empty. -->
-          <xsl:variable name="v_Vor" select="substring-before(concat(translate(@Messwert, '.', ','), ','), ',')"/>
           <tr>
             <td><xsl:value-of select="position()"/></td>
             <td><xsl:value-of select="@Parameter"/></td>
             <!-- The name: the text up to the first " [" (all of it when there is none). -->
             <td><xsl:value-of select="substring-before(concat($v_ParameterText, ' ['), ' [')"/></td>
             <td><xsl:value-of select="@Sonderzeichen"/></td>
-            <td><xsl:value-of select="$v_Vor"/></td>
-            <td>
-              <xsl:if test="string-length($v_Vor) &lt; string-length(@Messwert)">
-                <xsl:value-of select="concat(',', substring(@Messwert, string-length($v_Vor) + 2))"/>
-              </xsl:if>
-            </td>
+            <!-- The value split at its first "." or ",": the part before it right-aligned,
+                 "," and the rest left-aligned, so that a column of values lines up on the
+                 decimal comma. Without a separator the second cell stays empty. -->
+            <td><xsl:value-of select="app:split-number(@Messwert, 1)"/></td>
+            <td><xsl:value-of select="app:split-number(@Messwert, 2)"/></td>
             <!-- The unit: the text between the first "[" and the next "]". -->
             <td><xsl:value-of select="substring-before(substring-after($v_ParameterText, '['), ']')"/></td>
             <td><xsl:value-of select="app:code-text($v_Referenz, 'Probenvorbehandlung', @Probenvorbehandlung)"/></td>

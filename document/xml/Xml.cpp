@@ -1190,6 +1190,36 @@ void nodeParamFunction(xmlXPathParserContextPtr ctxt, int nargs)
     valuePush(ctxt, xmlXPathNewNodeSet(node));
 }
 
+// Extension function app:split-number(value, part): the value split at its first "." or ",",
+// for columns of numbers aligned on the decimal comma. Part 1 is the text before the separator
+// (the whole value without one); part 2 is "," and the text after the separator ("" without
+// one). The separators are ASCII, so splitting the UTF-8 bytes splits between characters.
+void splitNumberFunction(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 2) {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    const double part = xmlXPathPopNumber(ctxt);
+    xmlChar *value = xmlXPathPopString(ctxt);
+    if (ctxt->error || !value) {
+        xmlFree(value);
+        return;
+    }
+    const char *text = reinterpret_cast<const char *>(value);
+    const size_t at = std::strcspn(text, ".,");
+    if (part == 1) {
+        valuePush(ctxt, xmlXPathWrapString(xmlStrndup(value, int(at))));
+    } else if (part == 2 && text[at] != '\0') {
+        xmlChar *rest = xmlStrdup(value + at);
+        rest[0] = ',';
+        valuePush(ctxt, xmlXPathWrapString(rest));
+    } else {
+        valuePush(ctxt, xmlXPathNewString(reinterpret_cast<const xmlChar *>("")));
+    }
+    xmlFree(value);
+}
+
 QByteArray xpathStringLiteral(const QString &value)
 {
     // XPath 1.0 has no escapes: use the quote the value lacks, or concat() pieces.
@@ -1347,6 +1377,8 @@ QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector
                             reinterpret_cast<const xmlChar *>(kAppNamespace), nodeParamFunction);
     xsltRegisterExtFunction(tctxt, reinterpret_cast<const xmlChar *>("code-text"),
                             reinterpret_cast<const xmlChar *>(kAppNamespace), codeTextFunction);
+    xsltRegisterExtFunction(tctxt, reinterpret_cast<const xmlChar *>("split-number"),
+                            reinterpret_cast<const xmlChar *>(kAppNamespace), splitNumberFunction);
     xmlXPathRegisterNs(tctxt->xpathCtxt, reinterpret_cast<const xmlChar *>("app"),
                        reinterpret_cast<const xmlChar *>(kAppNamespace));
     // The transform context forgets this table without freeing it: free it ourselves.

@@ -12,6 +12,8 @@ class TestXml : public QObject
     Q_OBJECT
 
 private slots:
+    void splitNumberIsTheDecimalSplit_data();
+    void splitNumberIsTheDecimalSplit();
     void codeTextIsTheKeysFirstText_data();
     void codeTextIsTheKeysFirstText();
     void attributesKeepTheirPlace();
@@ -384,6 +386,60 @@ const char kCodeTextSheet[] = R"X(<xsl:stylesheet version="1.0" xmlns:xsl="http:
 </xsl:stylesheet>)X";
 
 } // namespace
+
+namespace {
+
+// The split of a value at its first "." or ",": as the report wrote it in XPath, and through
+// app:split-number.
+const char kSplitSheet[] = R"X(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+    xmlns:app="urn:tivor:app" exclude-result-prefixes="app">
+  <xsl:output method="text" encoding="UTF-8"/>
+  <xsl:template match="/">
+    <xsl:for-each select="/*/Q">
+      <xsl:variable name="v_Wert" select="string(@v)"/>
+      <xsl:variable name="v_Vor" select="substring-before(concat(translate($v_Wert, '.', ','), ','), ',')"/>
+      <xsl:value-of select="concat('[', $v_Vor, '|')"/>
+      <xsl:value-of select="substring(concat(',', substring($v_Wert, string-length($v_Vor) + 2)),
+                                      1 div (string-length($v_Vor) &lt; string-length($v_Wert)))"/>
+      <xsl:value-of select="concat(']=[', app:split-number(@v, 1), '|', app:split-number(@v, 2), '];')"/>
+    </xsl:for-each>
+  </xsl:template>
+</xsl:stylesheet>)X";
+
+} // namespace
+
+void TestXml::splitNumberIsTheDecimalSplit_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("comma") << "12,5" << "12" << ",5";
+    QTest::newRow("point") << "12.5" << "12" << ",5";
+    QTest::newRow("whole") << "7" << "7" << "";
+    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("separator first") << ",5" << "" << ",5";
+    QTest::newRow("separator last") << "5," << "5" << ",";
+    QTest::newRow("only the first is replaced") << "1.234,5" << "1" << ",234,5";
+    QTest::newRow("point after comma kept") << "1,2.3" << "1" << ",2.3";
+    QTest::newRow("other characters") << "Ä ≤ 0,5 µg" << "Ä ≤ 0" << ",5 µg";
+    QTest::newRow("no value attribute") << QString() << "" << "";
+}
+
+// The report splits measured values with app:split-number: the same two cells as the XPath
+// it replaced, for every kind of value.
+void TestXml::splitNumberIsTheDecimalSplit()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    xml::Document data;
+    const QString q = value.isNull() ? QStringLiteral("<Q/>") : QStringLiteral("<Q v=\"%1\"/>").arg(value.toHtmlEscaped());
+    QVERIFY(data.loadXML(QStringLiteral("<D>%1</D>").arg(q)));
+    xml::Stylesheet sheet;
+    sheet.load(kSplitSheet);
+    const QString cells = QStringLiteral("[%1|%2]").arg(before, after);
+    QCOMPARE(sheet.transform(data, {}), cells + QLatin1Char('=') + cells + QLatin1Char(';'));
+}
 
 void TestXml::codeTextIsTheKeysFirstText_data()
 {
