@@ -253,15 +253,18 @@ bool Run(const bench::Settings &s, bool bScrollAll)
         wholeDocument = Seconds(click);
         nPages = preview->Document()->pageCount();
         if (bScrollAll) {
-            const int step = qMax(1, nPages / 10);
-            for (int page = step; page < nPages + step; page += step) {
+            // Thirty stops through the document, every third reported.
+            const int step = qMax(1, nPages / 30);
+            int stop = 0;
+            for (int page = step; page < nPages + step; page += step, ++stop) {
                 preview->GoToPage(qMin(page, nPages - 1));
                 WaitUntil([&] { return PageDrawn(preview); }, 60000);
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
                 const Memory m = ProcessTreeMemory();
                 if (m.pssMb > peakScroll.pssMb)
                     peakScroll = m;
-                std::printf("  preview at page %4d: %s\n", qMin(page, nPages - 1) + 1, qPrintable(Describe(m)));
+                if (stop % 3 == 2 || page + step >= nPages + step)
+                    std::printf("  preview at page %4d: %s\n", qMin(page, nPages - 1) + 1, qPrintable(Describe(m)));
             }
             afterScroll = ProcessTreeMemory();
         }

@@ -57,6 +57,11 @@ CDruckvorschauDlg::CDruckvorschauDlg(const QString &pdfPath, const QString &titl
     m_pPageCount = new QLabel(bar);
     m_pPageCount->setObjectName(QStringLiteral("pageCount"));
     bar->addWidget(m_pPageCount);
+    // Room for five-digit page numbers from the start, so the tool bar does not shift when the
+    // whole document replaces its first pages.
+    m_pPageBox->setRange(1, 99999);
+    m_pPageBox->setMinimumWidth(m_pPageBox->sizeHint().width());
+    m_pPageCount->setMinimumWidth(m_pPageCount->fontMetrics().horizontalAdvance(QStringLiteral(" von 99999 ")));
     UpdatePageCount();
     QAction *next = bar->addAction(st->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Nächste Seite"));
     QAction *last = bar->addAction(st->standardIcon(QStyle::SP_MediaSkipForward), QStringLiteral("Letzte Seite"));
