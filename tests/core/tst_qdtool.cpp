@@ -91,17 +91,6 @@ QProcessEnvironment headlessEnvironment()
     return env;
 }
 
-// Output of a poppler tool; a null string when it could not run.
-QString popplerOutput(const QString &tool, const QStringList &args)
-{
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit
-        || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 struct PdfPages
 {
     int nPages = 0;
@@ -111,13 +100,13 @@ struct PdfPages
 PdfPages pdfPages(const QString &pdf)
 {
     PdfPages result;
-    const QString info = popplerOutput(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = PopplerOutput(QStringLiteral("pdfinfo"), {pdf});
     const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"),
                                                              QRegularExpression::MultilineOption).match(info);
     if (!pages.hasMatch())
         return result;
     result.nPages = pages.captured(1).toInt();
-    const QString sizes = popplerOutput(QStringLiteral("pdfinfo"),
+    const QString sizes = PopplerOutput(QStringLiteral("pdfinfo"),
                                         {"-f", "1", "-l", QString::number(result.nPages), pdf});
     const QRegularExpression size(QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"),
                                   QRegularExpression::MultilineOption);
@@ -126,13 +115,6 @@ PdfPages pdfPages(const QString &pdf)
         result.sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
     }
     return result;
-}
-
-// The text of one page of a PDF.
-QString pdfPageText(const QString &pdf, int page)
-{
-    return popplerOutput(QStringLiteral("pdftotext"),
-                         {"-f", QString::number(page), "-l", QString::number(page), "-layout", pdf, "-"});
 }
 
 // The numbers of the samplings whose line "Lfd. Nr. der Probenahmestelle:" is in the text.
@@ -767,7 +749,7 @@ void TestQdtool::reportPdf()
 
         QString all;
         for (int page = 1; page <= pdf.nPages; ++page) {
-            const QString text = pdfPageText(out, page);
+            const QString text = PdfText(out, page, true);
             all += text;
             if (pageBreaks)
                 QCOMPARE(samplingNumbers(text), QList<int>{page});
@@ -845,7 +827,7 @@ void TestQdtool::reportPdfLayout()
     QVERIFY(pdf.nPages > 2);
 
     // Nothing is shrunk: the heading keeps its 12 pt, and no word reaches past the page.
-    const QString boxes = popplerOutput(QStringLiteral("pdftotext"), {"-bbox", out, "-"});
+    const QString boxes = PopplerOutput(QStringLiteral("pdftotext"), {"-bbox", out, "-"});
     const QRegularExpression word(QStringLiteral(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     bool bHeadingSeen = false;
@@ -866,7 +848,7 @@ void TestQdtool::reportPdfLayout()
     // Every character is there, wrapped over several lines.
     QStringList pages;
     for (int page = 1; page <= pdf.nPages; ++page)
-        pages << pdfPageText(out, page);
+        pages << PdfText(out, page, true);
     const QString all = pages.join(QString());
     QString joined = all;
     joined.remove(QRegularExpression(QStringLiteral("\\s")));

@@ -3,6 +3,7 @@
 // what the program shows and answer as the test says, so that no test blocks on a modal box;
 // and a way to act on the next modal dialog from inside its event loop.
 
+#include "TestSupport.h"
 #include "document/Messages.h"
 #include "ui/FileDialogService.h"
 #include "ui/MessageBoxService.h"
@@ -167,32 +168,6 @@ public:
         return !answers.isEmpty() && answers.takeFirst()(printer);
     }
 };
-
-// The number of pages of a PDF file (pdfinfo), -1 when it cannot be read.
-inline int PdfPageCount(const QString &pdfPath)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdfPath});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return -1;
-    const QRegularExpression re(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// The text of a PDF file (pdftotext), or of one page of it (counted from 1).
-inline QString PdfText(const QString &pdfPath, int page = 0)
-{
-    QStringList args;
-    if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    args << pdfPath << QStringLiteral("-");
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Installs a recorder as the process-wide service for the lifetime of the object.
 class ScopedMessageRecorder

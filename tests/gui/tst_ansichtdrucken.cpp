@@ -97,8 +97,11 @@ private:
     std::unique_ptr<CAnsichtDruckenDlg> openDialog(const QString &fileName, QWidget *mainWindow = nullptr,
                                                    bool asParent = false);
     bool waitForRendering(CAnsichtDruckenDlg &dlg, int completedBefore, QSignalSpy &spy);
-    // A dialog on the small fixture with page breaks (three pages), whose preview starts with
-    // the first page only.
+    // A dialog on the small fixture, rendered with page breaks (three pages); null when it
+    // did not render. `excerptNodes` (when not negative) sets the size of the report's
+    // beginning that a preview shows first.
+    std::unique_ptr<CAnsichtDruckenDlg> openWithPageBreaks(int excerptNodes = -1);
+    // The same, whose preview starts with the first page only.
     std::unique_ptr<CAnsichtDruckenDlg> openWithExcerpt();
     QStringList leftTemporaryFiles() const;
 
@@ -362,12 +365,8 @@ void TestAnsichtDrucken::printAsksThroughThePrintDialog()
 // page navigation and zoom; the view stays open.
 void TestAnsichtDrucken::printPreview()
 {
-    auto dlg = openDialog(QStringLiteral("a.qd"));
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
-    QVERIFY(waitForRendering(*dlg, 0, spy));
-    QCheckBox *box = dlg->PageBreakBox();
-    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-    QVERIFY(waitForRendering(*dlg, 1, spy));
+    auto dlg = openWithPageBreaks();
+    QVERIFY(dlg);
 
     CWaitCursor::ResetPeak();
     int pages = -1;
@@ -441,12 +440,8 @@ void TestAnsichtDrucken::printToFile()
 
     ScopedPrintDialogRecorder printDialog;
     ScopedMessageRecorder messages;
-    auto dlg = openDialog(QStringLiteral("a.qd"));
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
-    QVERIFY(waitForRendering(*dlg, 0, spy));
-    QCheckBox *box = dlg->PageBreakBox();
-    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-    QVERIFY(waitForRendering(*dlg, 1, spy));
+    auto dlg = openWithPageBreaks();
+    QVERIFY(dlg);
 
     const QString target = m_TempDir.filePath(QStringLiteral("ausdruck.pdf"));
     QFile::remove(target);
@@ -561,19 +556,26 @@ void TestAnsichtDrucken::failingTransformIsReported()
     QCOMPARE(dlg.Browser()->ReadyState(), long(CWebBrowser2::READYSTATE_UNINITIALIZED));
 }
 
-std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithExcerpt()
+std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithPageBreaks(int excerptNodes)
 {
     auto dlg = openDialog(QStringLiteral("a.qd"));
-    // The report's beginning: its first block only, which fills one page.
-    dlg->SetExcerptNodes(1);
+    if (excerptNodes >= 0)
+        dlg->SetExcerptNodes(excerptNodes);
     QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
     if (!waitForRendering(*dlg, 0, spy))
         return nullptr;
     QCheckBox *box = dlg->PageBreakBox();
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-    if (!waitForRendering(*dlg, 1, spy) || !dlg->HasExcerpt())
+    if (!waitForRendering(*dlg, 1, spy))
         return nullptr;
     return dlg;
+}
+
+std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithExcerpt()
+{
+    // The report's beginning: its first block only, which fills one page.
+    auto dlg = openWithPageBreaks(1);
+    return dlg && dlg->HasExcerpt() ? std::move(dlg) : nullptr;
 }
 
 QStringList TestAnsichtDrucken::leftTemporaryFiles() const

@@ -31,32 +31,6 @@ namespace {
 // Generous: the first page load starts the engine's processes.
 constexpr int kLoadTimeoutMs = 60000;
 
-// "Pages: N" of pdfinfo; -1 when it cannot be read.
-int pdfPageCount(const QString &pdfPath)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdfPath});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return -1;
-    const QRegularExpression re(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// The text of a PDF file, or of one page of it (counted from 1).
-QString pdfText(const QString &pdfPath, int page = 0)
-{
-    QStringList args{QStringLiteral("-layout")};
-    if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    args << pdfPath << QStringLiteral("-");
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QString pageText(QWebEnginePage *page)
 {
     QString text;
@@ -220,8 +194,8 @@ void TestWebBrowser::pageBreaksGiveMorePages()
         QVERIFY(browser.LastLoadSucceeded());
         const QString pdf = m_Dir.filePath(QStringLiteral("%1-%2.pdf").arg(form).arg(breaks));
         QVERIFY(browser.RenderPdf(pdf));
-        pages[breaks] = pdfPageCount(pdf);
-        const QString text = pdfText(pdf);
+        pages[breaks] = PdfPageCount(pdf);
+        const QString text = PdfText(pdf, 0, true);
         QVERIFY(text.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")));
         QVERIFY(text.contains(QStringLiteral("Lfd. Nr. der Probenahmestelle:")));
         QVERIFY(!text.contains(QStringLiteral("<td")));
@@ -250,12 +224,12 @@ void TestWebBrowser::eachSamplingStartsAPage()
     QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
     const QString pdf = m_Dir.filePath(QStringLiteral("realistic-%1.pdf").arg(form));
     QVERIFY(browser.RenderPdf(pdf));
-    const int pages = pdfPageCount(pdf);
+    const int pages = PdfPageCount(pdf);
     QVERIFY(pages >= 3);
 
     QList<int> startsOnTop;
     for (int page = 1; page <= pages; ++page) {
-        const QString text = pdfText(pdf, page).trimmed();
+        const QString text = PdfText(pdf, page, true).trimmed();
         const QRegularExpression lfd(QStringLiteral("^Lfd\\. Nr\\. der Probenahmestelle:\\s*(\\d+)"));
         const QRegularExpressionMatch m = lfd.match(text);
         if (m.hasMatch())
@@ -279,7 +253,7 @@ void TestWebBrowser::printToPrinter()
     const QString pdf = m_Dir.filePath(QStringLiteral("printed.pdf"));
     printer.setOutputFileName(pdf);
     QVERIFY(browser.PrintTo(printer));
-    QVERIFY(pdfPageCount(pdf) >= 3);
+    QVERIFY(PdfPageCount(pdf) >= 3);
 }
 
 // ExecWB print preview: the preview dialog opens and has pages to show.
@@ -327,8 +301,8 @@ void TestWebBrowser::htmlFileToPdf()
     const QString pdf = m_Dir.filePath(QStringLiteral("batch.pdf"));
     QString error;
     QVERIFY2(CWebBrowser2::HtmlFileToPdf(path, pdf, CWebBrowser2::A4PageLayout(), &error), qPrintable(error));
-    QVERIFY(pdfPageCount(pdf) >= 1);
-    const QString text = pdfText(pdf);
+    QVERIFY(PdfPageCount(pdf) >= 1);
+    const QString text = PdfText(pdf, 0, true);
     QVERIFY(text.contains(QStringLiteral("Schnittstellenversion:")));
     QVERIFY(text.contains(QStringLiteral("HL-24-04118")));
     QVERIFY(!text.contains(QStringLiteral("<td")));
