@@ -18,6 +18,7 @@
 #include "report/CAnsichtDruckenDlg.h"
 #include "report/CDruckvorschauDlg.h"
 #include "report/CWebBrowser2.h"
+#include "report/PdfRenderJob.h"
 #include "report/PrintDialogService.h"
 
 #include "BenchData.h"
@@ -293,7 +294,7 @@ bool Run(const bench::Settings &s, bool bScrollAll)
     QElapsedTimer engine;
     engine.start();
     QString why;
-    if (!CWebBrowser2::HtmlFileToPdf(dlg.TempFilePath(), enginePdf, CWebBrowser2::A4PageLayout(), &why)) {
+    if (!CPdfRenderJob::HtmlFileToPdf(dlg.TempFilePath(), enginePdf, &why)) {
         std::fprintf(stderr, "%s: the engine made no PDF: %s\n", kProgram, qPrintable(why));
         return false;
     }

@@ -56,9 +56,6 @@ QString ExcerptPreviewPath(const QString &tempPath)
     return tempPath + QStringLiteral("-Vorschau.pdf");
 }
 
-// The smallest layout viewport of a browser that makes a PDF.
-constexpr QSize kMinPdfViewSize(1024, 768);
-
 } // namespace
 
 CAnsichtDruckenDlg::CAnsichtDruckenDlg(const QString &fileName, QWidget *parent)
@@ -102,7 +99,6 @@ CAnsichtDruckenDlg::CAnsichtDruckenDlg(const QString &fileName, QWidget *parent)
     // A PDF still being made is abandoned.
     connect(this, &QDialog::finished, this, [this] {
         m_bClosing = true;
-        m_pBrowser->AbortWait();
         AbortPdf();
         if (m_pTempFile)
             m_pTempFile->remove();
@@ -355,7 +351,7 @@ void CAnsichtDruckenDlg::StartPdf()
     m_bPdfReady = false;
     // A browser of its own loads the page and prints it, as the batch tool does: the engine
     // does not print a page again once it has been loaded anew after printing.
-    auto *job = new CPdfRenderJob(m_sTempPath, m_sPdfPath, m_pBrowser->size().expandedTo(kMinPdfViewSize), this);
+    auto *job = new CPdfRenderJob(m_sTempPath, m_sPdfPath, m_pBrowser->size(), this);
     m_pPdfJob = job;
     connect(job, &CPdfRenderJob::Finished, this, [this, job](bool ok) { OnPdfFinished(job, ok); });
     UpdateControls();
@@ -439,7 +435,7 @@ bool CAnsichtDruckenDlg::MakeExcerptPdf(QString *previewPdf)
     UpdateControls();
     bool ok = false;
     {
-        CPdfRenderJob job(html, pdf, m_pBrowser->size().expandedTo(kMinPdfViewSize));
+        CPdfRenderJob job(html, pdf, m_pBrowser->size());
         connect(this, &QDialog::finished, &job, &CPdfRenderJob::Abort);
         ok = job.Wait();
     }
@@ -554,8 +550,6 @@ void CAnsichtDruckenDlg::OnPrintPreview()
         if (!bComplete)
             preview->SetComplete(false);
     }
-    if (!bComplete && m_bPdfReady)
-        preview->ReplaceDocument(m_sPdfPath);
     m_pPreview = preview;
     connect(preview, &CDruckvorschauDlg::PrintRequested, this, [this, preview] { PrintFrom(preview); });
     // Closing the view closes its preview too.

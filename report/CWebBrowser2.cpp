@@ -26,9 +26,6 @@
 
 namespace {
 
-// How long the batch rendering waits for the page and for the PDF before giving up.
-constexpr int kBatchLoadTimeoutMs = 120000;
-
 // Local files reach the engine as "tivorreport:/path/of/file".
 const QByteArray kScheme = QByteArrayLiteral("tivorreport");
 
@@ -330,50 +327,15 @@ bool CWebBrowser2::RenderPdf(const QString &pdfPath, const QPageLayout &layout)
     bool done = false;
     bool ok = false;
     const QString target = QFileInfo(pdfPath).absoluteFilePath();
-    bool aborted = false;
     const auto c = connect(this, &QWebEngineView::pdfPrintingFinished, &loop,
                            [&](const QString &, bool success) {
                                ok = success;
                                done = true;
                                loop.quit();
                            });
-    const auto a = connect(this, &CWebBrowser2::WaitAborted, &loop, [&] {
-        aborted = true;
-        loop.quit();
-    });
     printToPdf(target, layout);
     WaitFor(loop, done, -1);
     disconnect(c);
-    disconnect(a);
     m_bPrinting = false;
-    return ok && !aborted && QFileInfo(target).size() > 0;
-}
-
-void CWebBrowser2::AbortWait()
-{
-    emit WaitAborted();
-}
-
-bool CWebBrowser2::HtmlFileToPdf(const QString &htmlPath, const QString &pdfPath,
-                                 const QPageLayout &layout, QString *error)
-{
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (!QFileInfo(htmlPath).isFile())
-        return fail(QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(QDir::toNativeSeparators(htmlPath)));
-
-    CWebBrowser2 browser;
-    // Never shown; a size keeps the page's layout viewport sensible.
-    browser.resize(1024, 768);
-    browser.NavigateForPrinting(htmlPath);
-    if (!browser.WaitForComplete(kBatchLoadTimeoutMs))
-        return fail(QStringLiteral("Die Datei \"%1\" wurde nicht rechtzeitig geladen.").arg(QDir::toNativeSeparators(htmlPath)));
-    if (!browser.LastLoadSucceeded())
-        return fail(QStringLiteral("Die Datei \"%1\" kann nicht angezeigt werden.").arg(QDir::toNativeSeparators(htmlPath)));
-    if (!browser.RenderPdf(pdfPath, layout))
-        return fail(QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(pdfPath)));
-    return true;
+    return ok && QFileInfo(target).size() > 0;
 }

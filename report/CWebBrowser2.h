@@ -1,8 +1,9 @@
 #pragma once
 // CWebBrowser2: the embedded browser of the view/print dialog, over QWebEngineView. It shows an
 // HTML file given by path, reports its loading state, prints through the print dialog and
-// shows a print preview. It also renders the shown page to a PDF file, which the batch tool
-// uses to produce reports without a window.
+// shows a print preview. It also renders the shown page to a PDF file; a browser that only
+// prints (CPdfRenderJob: the view's PDF, the batch tool's) loads its page with
+// NavigateForPrinting.
 //
 // The file is shown as HTML whatever its name: the report's temporary file has no ".htm"
 // extension, and the engine would take such a file for plain text. So local files are served
@@ -75,11 +76,8 @@ public:
     // Prints the shown page on `printer` and waits until the job has finished (window events
     // are processed meanwhile). False when printing failed or another job is running.
     bool PrintTo(QPrinter &printer);
-    // Renders the shown page into a PDF file and waits until it is written. False on failure
-    // and when AbortWait() ended the wait first.
+    // Renders the shown page into a PDF file and waits until it is written. False on failure.
     bool RenderPdf(const QString &pdfPath, const QPageLayout &layout = A4PageLayout());
-    // Ends a running wait of RenderPdf at once (the window that waits is closing).
-    void AbortWait();
 
     // Registers the URL scheme through which local files are shown. Idempotent; must run
     // before the first web engine object exists (it runs by itself when the application
@@ -95,11 +93,6 @@ public:
     // A4 portrait with the report's margins (20 mm left, 15 mm elsewhere).
     static QPageLayout A4PageLayout();
 
-    // Loads the HTML file into a browser of its own (never shown) and renders it as a PDF
-    // file. Needs a QApplication. False on failure; *error then says why.
-    static bool HtmlFileToPdf(const QString &htmlPath, const QString &pdfPath,
-                              const QPageLayout &layout = A4PageLayout(), QString *error = nullptr);
-
     // Waits (processing events) until the ready state is READYSTATE_COMPLETE; false when
     // `timeoutMs` passed first (a negative value waits without limit).
     bool WaitForComplete(int timeoutMs = -1);
@@ -109,8 +102,6 @@ signals:
     void DocumentComplete(const QUrl &url, bool ok);
     // A print job started by ExecWB has ended.
     void PrintFinished(bool ok);
-    // AbortWait() was called.
-    void WaitAborted();
 
 private:
     void NavigateTo(const QString &path, bool bPrintOnly);

@@ -2,13 +2,26 @@
 
 #include "report/CWebBrowser2.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// The smallest layout viewport of a browser that makes a PDF.
+constexpr QSize kMinViewSize(1024, 768);
+
+// How long the batch rendering waits for the page to load.
+constexpr int kBatchLoadTimeoutMs = 120000;
+
+} // namespace
 
 CPdfRenderJob::CPdfRenderJob(const QString &htmlPath, const QString &pdfPath, QSize viewSize, QObject *parent)
-    : QObject(parent), m_sHtmlPath(htmlPath), m_sPdfPath(QFileInfo(pdfPath).absoluteFilePath()), m_ViewSize(viewSize)
+    : QObject(parent), m_sHtmlPath(htmlPath), m_sPdfPath(QFileInfo(pdfPath).absoluteFilePath()),
+      m_ViewSize(viewSize.expandedTo(kMinViewSize))
 {
 }
 
@@ -35,6 +48,14 @@ void CPdfRenderJob::Start()
     connect(m_pBrowser.get(), &QWebEngineView::pdfPrintingFinished, this,
             [this](const QString &, bool ok) { OnPdfWritten(ok); });
     m_pBrowser->NavigateForPrinting(m_sHtmlPath);
+    if (m_nLoadTimeoutMs >= 0) {
+        QTimer::singleShot(m_nLoadTimeoutMs, this, [this] {
+            if (!m_bDone && m_pBrowser && m_pBrowser->ReadyState() != CWebBrowser2::READYSTATE_COMPLETE) {
+                m_pBrowser.reset();
+                Finish(Failure::LoadTimedOut);
+            }
+        });
+    }
 }
 
 void CPdfRenderJob::OnLoaded(bool ok)
@@ -42,7 +63,7 @@ void CPdfRenderJob::OnLoaded(bool ok)
     if (m_bDone)
         return;
     if (!ok) {
-        Finish(false);
+        Finish(Failure::NotLoaded);
         return;
     }
     m_pBrowser->printToPdf(m_sPdfPath, CWebBrowser2::A4PageLayout());
@@ -51,13 +72,14 @@ void CPdfRenderJob::OnLoaded(bool ok)
 void CPdfRenderJob::OnPdfWritten(bool ok)
 {
     if (!m_bDone)
-        Finish(ok && QFileInfo(m_sPdfPath).size() > 0);
+        Finish(ok && QFileInfo(m_sPdfPath).size() > 0 ? Failure::None : Failure::NotWritten);
 }
 
-void CPdfRenderJob::Finish(bool ok)
+void CPdfRenderJob::Finish(Failure failure)
 {
+    const bool ok = failure == Failure::None;
     m_bDone = true;
-    m_bOk = ok;
+    m_failure = failure;
     // The browser (and with it the engine's copy of the page) goes once its signal has
     // returned.
     if (m_pBrowser) {
@@ -91,5 +113,28 @@ void CPdfRenderJob::Abort()
     if (!IsRunning())
         return;
     m_pBrowser.reset();
-    Finish(false);
+    Finish(Failure::Aborted);
+}
+
+bool CPdfRenderJob::HtmlFileToPdf(const QString &htmlPath, const QString &pdfPath, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!QFileInfo(htmlPath).isFile())
+        return fail(QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(QDir::toNativeSeparators(htmlPath)));
+    CPdfRenderJob job(htmlPath, pdfPath);
+    job.SetLoadTimeout(kBatchLoadTimeoutMs);
+    if (job.Wait())
+        return true;
+    switch (job.failure()) {
+    case Failure::LoadTimedOut:
+        return fail(QStringLiteral("Die Datei \"%1\" wurde nicht rechtzeitig geladen.").arg(QDir::toNativeSeparators(htmlPath)));
+    case Failure::NotLoaded:
+        return fail(QStringLiteral("Die Datei \"%1\" kann nicht angezeigt werden.").arg(QDir::toNativeSeparators(htmlPath)));
+    default:
+        return fail(QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(pdfPath)));
+    }
 }

@@ -4,8 +4,9 @@
 // batch tool does); window events go on meanwhile. The browser goes when the job ends, so the
 // engine's memory for a long report is held only while it is laid out.
 //
-// Finished(ok) is emitted once: when the PDF is written, when loading or printing failed, and
-// when Abort() ended the job (ok false). An aborted job leaves no PDF behind.
+// Finished(ok) is emitted once: when the PDF is written, when loading or printing failed, when
+// loading took longer than a limit set for it, and when Abort() ended the job (ok false). A job
+// that failed leaves no PDF behind. HtmlFileToPdf is the same job, waited for.
 
 #include <QObject>
 #include <QPointer>
@@ -20,8 +21,12 @@ class CPdfRenderJob : public QObject
 {
     Q_OBJECT
 public:
-    // `viewSize`: the size of the page's layout viewport while it loads.
-    CPdfRenderJob(const QString &htmlPath, const QString &pdfPath, QSize viewSize, QObject *parent = nullptr);
+    // What ended a job that made no PDF.
+    enum class Failure { None, NotLoaded, LoadTimedOut, NotWritten, Aborted };
+
+    // `viewSize`: the size of the page's layout viewport while it loads (at least 1024 x 768).
+    CPdfRenderJob(const QString &htmlPath, const QString &pdfPath, QSize viewSize = QSize(),
+                  QObject *parent = nullptr);
     ~CPdfRenderJob() override;
 
     QString PdfPath() const { return m_sPdfPath; }
@@ -29,12 +34,20 @@ public:
     void Start();
     bool IsRunning() const { return m_bStarted && !m_bDone; }
     bool IsDone() const { return m_bDone; }
-    bool Succeeded() const { return m_bDone && m_bOk; }
+    bool Succeeded() const { return m_bDone && m_failure == Failure::None; }
+    Failure failure() const { return m_failure; }
+    // Gives up when the page has not loaded after `ms` (set before Start).
+    void SetLoadTimeout(int ms) { m_nLoadTimeoutMs = ms; }
 
     // Waits, processing window events, until the job ends. Returns Succeeded().
     bool Wait();
     // Ends a running job at once: the engine's work is dropped and the PDF removed.
     void Abort();
+
+    // Loads the HTML file into a browser of its own (never shown) and renders it as a PDF file
+    // on A4, waiting for it (the batch tool; loading may take two minutes at most). Needs a
+    // QApplication. False on failure; *error then says why.
+    static bool HtmlFileToPdf(const QString &htmlPath, const QString &pdfPath, QString *error = nullptr);
 
 signals:
     void Finished(bool ok);
@@ -42,7 +55,7 @@ signals:
 private:
     void OnLoaded(bool ok);
     void OnPdfWritten(bool ok);
-    void Finish(bool ok);
+    void Finish(Failure failure);
 
     QString m_sHtmlPath;
     QString m_sPdfPath;
@@ -51,5 +64,6 @@ private:
     QPointer<CWebBrowser2> m_pEndedBrowser; // let go at the end, deleted later or with the job
     bool m_bStarted = false;
     bool m_bDone = false;
-    bool m_bOk = false;
+    Failure m_failure = Failure::None;
+    int m_nLoadTimeoutMs = -1;
 };

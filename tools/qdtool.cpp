@@ -27,6 +27,7 @@
 #include "exchange/Export.h"
 #include "report/ReportTransform.h"
 #include "report/CWebBrowser2.h"
+#include "report/PdfRenderJob.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -647,7 +648,7 @@ Outcome WritePdf(const QByteArray &html, const QString &target)
     if (!written.ok())
         return failed(written.sError);
     QString why;
-    if (!CWebBrowser2::HtmlFileToPdf(page, pdf, CWebBrowser2::A4PageLayout(), &why))
+    if (!CPdfRenderJob::HtmlFileToPdf(page, pdf, &why))
         return failed(why);
     QFile made(pdf);
     if (!made.open(QIODevice::ReadOnly))

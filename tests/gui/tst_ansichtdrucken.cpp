@@ -13,6 +13,7 @@
 #include "report/CAnsichtDruckenDlg.h"
 #include "report/CDruckvorschauDlg.h"
 #include "report/CWebBrowser2.h"
+#include "report/PdfRenderJob.h"
 #include "report/PdfPrintJob.h"
 
 #include <QCheckBox>
@@ -704,7 +705,7 @@ void TestAnsichtDrucken::completingThePreviewKeepsPageAndZoom()
     }
     const QString whole = m_TempDir.filePath(QStringLiteral("ganz.pdf"));
     QString why;
-    QVERIFY2(CWebBrowser2::HtmlFileToPdf(html, whole, CWebBrowser2::A4PageLayout(), &why), qPrintable(why));
+    QVERIFY2(CPdfRenderJob::HtmlFileToPdf(html, whole, &why), qPrintable(why));
     const QString first = m_TempDir.filePath(QStringLiteral("anfang.pdf"));
     QVERIFY2(PdfPrintJob::WritePdfPages(whole, first, {0, 1}, &why), qPrintable(why));
 

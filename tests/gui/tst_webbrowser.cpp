@@ -8,6 +8,7 @@
 #include "document/ReferenceData.h"
 #include "report/ReportTransform.h"
 #include "report/CWebBrowser2.h"
+#include "report/PdfRenderJob.h"
 
 #include <QApplication>
 #include <QDir>
@@ -300,14 +301,14 @@ void TestWebBrowser::htmlFileToPdf()
                                      false, m_ShippedRef);
     const QString pdf = m_Dir.filePath(QStringLiteral("batch.pdf"));
     QString error;
-    QVERIFY2(CWebBrowser2::HtmlFileToPdf(path, pdf, CWebBrowser2::A4PageLayout(), &error), qPrintable(error));
+    QVERIFY2(CPdfRenderJob::HtmlFileToPdf(path, pdf, &error), qPrintable(error));
     QVERIFY(PdfPageCount(pdf) >= 1);
     const QString text = PdfText(pdf, 0, true);
     QVERIFY(text.contains(QStringLiteral("Schnittstellenversion:")));
     QVERIFY(text.contains(QStringLiteral("HL-24-04118")));
     QVERIFY(!text.contains(QStringLiteral("<td")));
 
-    QVERIFY(!CWebBrowser2::HtmlFileToPdf(m_Dir.filePath(QStringLiteral("~DEnone")), pdf, CWebBrowser2::A4PageLayout(), &error));
+    QVERIFY(!CPdfRenderJob::HtmlFileToPdf(m_Dir.filePath(QStringLiteral("~DEnone")), pdf, &error));
     QVERIFY(error.contains(QStringLiteral("~DEnone")));
 }
 
@@ -343,7 +344,7 @@ void TestWebBrowser::printOnlyGivesTheSamePages()
     QVERIFY(shown.RenderPdf(shownPdf));
     const QString printOnlyPdf = m_Dir.filePath(QStringLiteral("printonly.pdf"));
     QString why;
-    QVERIFY2(CWebBrowser2::HtmlFileToPdf(path, printOnlyPdf, CWebBrowser2::A4PageLayout(), &why), qPrintable(why));
+    QVERIFY2(CPdfRenderJob::HtmlFileToPdf(path, printOnlyPdf, &why), qPrintable(why));
     QCOMPARE(readAll(path), before);
 
     QPdfDocument a;
