@@ -35,6 +35,7 @@ int main(int argc, char *argv[])
         dlg.SetStartFile(startFile);
         // A recovery copy left behind by a program that ended without saving is offered first.
         dlg.SetAskForRecovery(true);
+        dlg.SetRememberPlace(true);
         dlg.exec();
     });
     theApp.SetViewDialogRunner([](const QString &fileName) { CAnsichtDruckenDlg::ViewPrint(fileName); });

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QTableWidget>
 
 using namespace ids;
@@ -65,7 +66,7 @@ QStringList CFehlerListeDlg::RowTexts(const CheckResult &fault)
 {
     const Outcome &o = fault.outcome;
     const QString number = o.nMessage != 0 ? QString::number(o.nMessage) : QString();
-    return {number, OneLine(FullText(o)), DescribeCheckPlace(fault.place)};
+    return {number, OneLine(FullText(o)), PlaceName(fault.place)};
 }
 
 void CFehlerListeDlg::showEvent(QShowEvent *event)
@@ -77,11 +78,33 @@ void CFehlerListeDlg::showEvent(QShowEvent *event)
     CTemplateDialog::showEvent(event);
 }
 
+QString CFehlerListeDlg::PlaceName(const CheckPlace &place)
+{
+    // The captions without the " *" that marks a mandatory field.
+    const auto plain = [](QString caption) {
+        caption = caption.trimmed();
+        if (caption.endsWith(QLatin1Char('*')))
+            caption.chop(1);
+        return caption.trimmed();
+    };
+    switch (place.kind) {
+    case CheckPlace::Kind::Header:
+        return plain(HeaderControlLabel(place.nControl));
+    case CheckPlace::Kind::Sampling:
+        return QStringLiteral("Probenahme %1, %2").arg(place.nSamplingRow + 1).arg(plain(SamplingColumnCaption(place.nSamplingColumn)));
+    case CheckPlace::Kind::Value:
+        return QStringLiteral("Probenahme %1, Messwert %2, %3")
+            .arg(place.nSamplingRow + 1)
+            .arg(place.nValueRow + 1)
+            .arg(plain(ValueColumnCaption(place.nValueColumn)));
+    case CheckPlace::Kind::None:
+        break;
+    }
+    return QString();
+}
+
 void CFehlerListeDlg::OnInitDialog()
 {
-    if (QLabel *count = label(IDC_ANZAHL))
-        count->setText(m_Faults.size() == 1 ? QStringLiteral("1 Fehler") : QStringLiteral("%1 Fehler").arg(m_Faults.size()));
-
     QTableWidget *list = List();
     if (!list)
         return;
@@ -90,6 +113,54 @@ void CFehlerListeDlg::OnInitDialog()
     for (const char *caption : kColumnCaptions)
         captions << QString::fromUtf8(caption);
     list->setHorizontalHeaderLabels(captions);
+    // Messages are never cut: they wrap, and each row is as high as its text.
+    list->setWordWrap(true);
+    list->setTextElideMode(Qt::ElideNone);
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QHeaderView *header = list->horizontalHeader();
+    header->setSectionResizeMode(COL_NUMMER, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(COL_MELDUNG, QHeaderView::Stretch);
+    header->setSectionResizeMode(COL_STELLE, QHeaderView::ResizeToContents);
+    FillList();
+    if (!m_Faults.isEmpty())
+        list->selectRow(0);
+    list->setFocus();
+}
+
+void CFehlerListeDlg::SetFaults(const QList<CheckResult> &faults)
+{
+    QTableWidget *list = List();
+    CheckPlace selected;
+    const QModelIndexList rows = list ? list->selectionModel()->selectedRows() : QModelIndexList();
+    if (!rows.isEmpty() && rows.constFirst().row() < m_Faults.size())
+        selected = m_Faults.at(rows.constFirst().row()).place;
+    m_Faults = faults;
+    if (!m_bInitDone)
+        return; // filled when first shown
+    FillList();
+    if (!list || m_Faults.isEmpty())
+        return;
+    int row = 0;
+    for (int i = 0; i < m_Faults.size(); ++i)
+        if (m_Faults.at(i).place == selected) {
+            row = i;
+            break;
+        }
+    list->selectRow(row);
+}
+
+void CFehlerListeDlg::FillList()
+{
+    if (QLabel *count = label(IDC_ANZAHL)) {
+        if (m_Faults.isEmpty())
+            count->setText(QStringLiteral("Keine Fehler"));
+        else
+            count->setText(m_Faults.size() == 1 ? QStringLiteral("1 Fehler") : QStringLiteral("%1 Fehler").arg(m_Faults.size()));
+    }
+    QTableWidget *list = List();
+    if (!list)
+        return;
+    list->clearContents();
     list->setRowCount(int(m_Faults.size()));
     for (int row = 0; row < m_Faults.size(); ++row) {
         const QStringList texts = RowTexts(m_Faults.at(row));
@@ -101,13 +172,31 @@ void CFehlerListeDlg::OnInitDialog()
             list->setItem(row, col, item);
         }
     }
-    QHeaderView *header = list->horizontalHeader();
-    header->setSectionResizeMode(COL_NUMMER, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(COL_MELDUNG, QHeaderView::Stretch);
-    header->setSectionResizeMode(COL_STELLE, QHeaderView::ResizeToContents);
-    if (!m_Faults.isEmpty())
-        list->selectRow(0);
-    list->setFocus();
+}
+
+void CFehlerListeDlg::SetPanel()
+{
+    m_bPanel = true;
+    setModal(false);
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+}
+
+void CFehlerListeDlg::PlaceBeside(const QWidget *form)
+{
+    if (!form)
+        return;
+    const QRect frame = form->frameGeometry();
+    const QScreen *screen = form->screen();
+    const QRect avail = screen ? screen->availableGeometry() : frame;
+    const QSize size = frameGeometry().size().isEmpty() ? sizeHint() : frameGeometry().size();
+    QPoint at(frame.right() + 1, frame.top());
+    if (at.x() + size.width() > avail.right() + 1)
+        at.setX(frame.left() - size.width() >= avail.left() ? frame.left() - size.width()
+                                                             : avail.right() + 1 - size.width());
+    at.setX(qMax(at.x(), avail.left()));
+    at.setY(qBound(avail.top(), at.y(), qMax(avail.top(), avail.bottom() + 1 - size.height())));
+    move(at);
 }
 
 void CFehlerListeDlg::OnOK()
@@ -117,6 +206,10 @@ void CFehlerListeDlg::OnOK()
     if (selected.isEmpty())
         return;
     m_nChosenRow = selected.constFirst().row();
+    if (m_bPanel) {
+        emit placeChosen(ChosenPlace());
+        return;
+    }
     QDialog::accept();
 }
 

@@ -1,15 +1,12 @@
 #pragma once
 // CFehlerListeDlg: every fault of the data set in one list (dialog 152), as the full check
 // finds them: message number, text and place, one row per fault, in the order of the check's
-// steps. The first row is what "Prüfen (F9)" shows. A double-click on a row (or "Gehe zu" with
-// a row selected) closes the list with that row chosen; the main form then opens the row's
-// place as the check command does at a fault.
+// steps. The first row is what "Prüfen (F9)" shows.
 //
-// The main form's command (Shift+F9, or the context menu of "Prüfen") calls
-//
-//     CheckPlace place;
-//     if (CFehlerListeDlg::ShowAllFaults(HeaderInput(), this, &place))
-//         GoToPlace(place);
+// Shown modally (ShowAllFaults), a double-click on a row (or "Gehe zu" with a row selected)
+// closes the list with that row chosen. The main form shows it as a panel instead (SetPanel):
+// a window beside the form that stays open; a double-click or Enter emits placeChosen and the
+// list stays, and the form hands it every new list of faults (SetFaults) as the user edits.
 
 #include "ui/DialogTemplate.h"
 
@@ -53,6 +50,24 @@ public:
 
     void accept() override { OnOK(); }
 
+    // The list as a panel that stays open: not modal, a tool window of its parent; "Gehe zu"
+    // and a double-click emit placeChosen instead of closing.
+    void SetPanel();
+    bool IsPanel() const { return m_bPanel; }
+    // Shows another list of faults; the row of the place selected before stays selected when
+    // the new list still has a fault there.
+    void SetFaults(const QList<CheckResult> &faults);
+    // Puts the window beside `form`: right of it when the screen has room, else left of it,
+    // else over its right edge.
+    void PlaceBeside(const QWidget *form);
+
+    // The place in the list's words: "Überwachungsdatum", "Probenahme 1, Datum",
+    // "Probenahme 1, Messwert 2, Parameter" (numbers from 1, no mark of a mandatory field).
+    static QString PlaceName(const CheckPlace &place);
+
+signals:
+    void placeChosen(const CheckPlace &place);
+
 protected:
     // Fills the list and selects the first row.
     virtual void OnInitDialog();
@@ -64,8 +79,10 @@ protected:
 
 private:
     void OnDoubleClicked(int row);
+    void FillList();
 
     QList<CheckResult> m_Faults;
     int m_nChosenRow = -1;
     bool m_bInitDone = false;
+    bool m_bPanel = false;
 };

@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QStringList>
 
 #include <climits>
 
@@ -275,6 +276,23 @@ xml::Element FindSubKeyOption(const QString &parameter, int position, QChar char
 bool ValidateSubKey(const QString &parameter, const QString &subKey)
 {
     return ValidateSubKey(ReferenceData(), parameter, subKey);
+}
+
+QString SubKeyMeaning(const CReferenceData &ref, const QString &parameter, const QString &subKey)
+{
+    const QString code = subKey.trimmed();
+    if (code.isEmpty() || !HasSubKeys(ref, parameter))
+        return QString();
+    QStringList texts;
+    for (int i = 0; i < code.size(); ++i) {
+        const xml::Element option = FindSubKeyOption(ref, parameter, i + 1, code.at(i));
+        const QString text = option.isNull() ? QString() : option.getAttribute(QStringLiteral("Text")).trimmed();
+        if (!text.isEmpty())
+            texts << text;
+    }
+    if (texts.isEmpty())
+        return QString();
+    return code + QStringLiteral(": ") + texts.join(QStringLiteral(" / "));
 }
 
 int SubKeyPositionCount(const QString &parameter)

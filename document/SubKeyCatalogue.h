@@ -33,6 +33,12 @@ bool ValidateSubKey(const CReferenceData &ref, const QString &parameter, const Q
 // integer like atoi (text that is no number counts as 0); 0 when it has no rows.
 int SubKeyPositionCount(const CReferenceData &ref, const QString &parameter);
 
+// What a sub-key means, in one line: the sub-key, ": " and the texts of its characters' options
+// joined by " / " ("430: faulig / deutlich"); a character without an option is left out. ""
+// when the parameter has no sub-keys, the sub-key is empty, or none of its characters has an
+// option.
+QString SubKeyMeaning(const CReferenceData &ref, const QString &parameter, const QString &subKey);
+
 // The same lookups on the process-wide reference data (ReferenceData(), document/Documents.h).
 bool HasSubKeys(const QString &parameter);
 QList<xml::Element> SubKeyRows(const QString &parameter);

@@ -1,4 +1,5 @@
 #include "grids/GridAccessible.h"
+#include "grids/FaultMarks.h"
 
 #include "grids/CEditListCtrl.h"
 
@@ -101,8 +102,15 @@ public:
         switch (t) {
         case QAccessible::Name:
             return isHeader() ? HeaderText(m_pGrid, m_nCol) : CellText(m_pGrid, m_nRow, m_nCol);
-        case QAccessible::Description:
-            return isHeader() ? QString() : HeaderText(m_pGrid, m_nCol);
+        case QAccessible::Description: {
+            if (isHeader())
+                return QString();
+            // A cell at fault says so: the column, then the fault.
+            const CGridMarks *marks = CGridMarks::Of(m_pGrid);
+            const QString fault = marks ? marks->FaultAt(m_nRow, m_nCol) : QString();
+            return fault.isEmpty() ? HeaderText(m_pGrid, m_nCol)
+                                   : HeaderText(m_pGrid, m_nCol) + QStringLiteral("; Fehler: ") + fault;
+        }
         default:
             return QString();
         }

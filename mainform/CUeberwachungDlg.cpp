@@ -1,4 +1,7 @@
 #include "mainform/CUeberwachungDlg.h"
+#include "mainform/FaultWatch.h"
+#include "dialogs/CFehlerListeDlg.h"
+#include "ui/WindowPlace.h"
 
 // The main form's wiring: it builds the grids, connects the buttons and header controls,
 // initialises, filters the events of its widgets (keys, dropped files, tooltips), runs every
@@ -187,9 +190,16 @@ void CUeberwachungDlg::OnInitDialog()
     setAcceptDrops(true);
 
     SetupToolTips();
+    SetupStatusLine();
+    m_pFaultWatch = new CFaultWatch(this);
+    m_pFaultWatch->Schedule();
     m_rcFirstWindow = frameGeometry();
     m_szLaidOut = size();
     setMinimumSize(size());
+    if (m_bRememberPlace)
+        WindowPlace::Restore(this, QStringLiteral("Hauptformular"));
+    else
+        WindowPlace::KeepOnScreen(this);
 
     // As a dialog does, the form starts with the focus in its first control that takes it.
     for (QWidget *w : allControls()) {
@@ -414,6 +424,10 @@ void CUeberwachungDlg::closeEvent(QCloseEvent *event)
     // A clean end: no recovery copy stays behind.
     if (m_pRecovery)
         m_pRecovery->Remove();
+    if (m_bRememberPlace)
+        WindowPlace::Save(this, QStringLiteral("Hauptformular"));
+    if (m_pFaultPanel)
+        m_pFaultPanel->close();
     m_bClosing = true;
     CTemplateDialog::closeEvent(event);
     m_bClosing = false;

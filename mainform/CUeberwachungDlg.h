@@ -39,6 +39,9 @@ class CEditListCtrl;
 class CMesswertList;
 class CProbenahmeList;
 class CToolTipCtrl;
+class CFaultWatch;
+class CFehlerListeDlg;
+class QLabel;
 struct CheckPlace;
 struct HeaderCheckInput;
 
@@ -77,6 +80,9 @@ public:
     // Offer to restore a recovery copy left behind by a program that no longer runs, when the
     // form initialises (the desktop program sets this).
     void SetAskForRecovery(bool bAsk) { m_bAskForRecovery = bAsk; }
+    // Give the window the place it was left in at the last end of the program, and keep it at
+    // the end (the desktop program sets this).
+    void SetRememberPlace(bool bRemember) { m_bRememberPlace = bRemember; }
     // Writes the recovery copy now when the data set is modified (the timer and the row
     // commands do this). The copy holds the document with the header as the fields show it.
     void WriteRecoveryCopy();
@@ -166,6 +172,16 @@ public:
     bool CheckSamplings();
     // Puts the focus on a header control or opens a grid cell (a value: its sampling first).
     void GoToPlace(const CheckPlace &place);
+    // The marks of the faults, kept in step with the edits (null before initialisation).
+    CFaultWatch *FaultWatch() const { return m_pFaultWatch; }
+    // The list of every fault beside the form, once Shift+F9 opened it (null before).
+    CFehlerListeDlg *FaultPanel() const { return m_pFaultPanel; }
+
+    // --- status line (StatusNotes.cpp) -------------------------------------------------------
+    // The line at the bottom of the form that says what a command wrote where; the note stays
+    // until the next one.
+    QLabel *StatusLine() const { return m_pStatusLine; }
+    void ShowStatusNote(const QString &note);
 
     // --- editing (FormEditing.cpp) -----------------------------------------------------------
     // Undo and redo of the data set's changes (Ctrl+Z; Ctrl+Y, Ctrl+Shift+Z): first the
@@ -313,4 +329,15 @@ private:
     std::unique_ptr<CRecoveryFile> m_pRecovery;
     CDocumentUndo *m_pUndo = nullptr;
     bool m_bHeaderEdited = false; // the user typed or chose in the header since the last undo
+
+    bool m_bRememberPlace = false;
+    CFaultWatch *m_pFaultWatch = nullptr;
+    CFehlerListeDlg *m_pFaultPanel = nullptr;
+    QLabel *m_pStatusLine = nullptr;
+    // Creates the status line below the template's controls and makes the form that much taller.
+    void SetupStatusLine();
+    // The status line's rectangle for the form's size.
+    QRect StatusLineRect() const;
+    // The note "<what>: <path>" with the time of day.
+    void NoteWritten(int nMessage, const QString &path);
 };

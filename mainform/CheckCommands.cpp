@@ -2,6 +2,7 @@
 // check first: a fault puts the focus on its header control or opens its grid cell.
 
 #include "mainform/CUeberwachungDlg.h"
+#include "mainform/FaultWatch.h"
 
 #include "dialogs/CFehlerListeDlg.h"
 #include "document/Documents.h"
@@ -29,6 +30,7 @@ enum {
     IDS_EXPORTIEREN = 107,
     IDS_NICHT_SPEICHERN_IN = 209,
     IDS_PRUEFUNG_ERFOLGREICH = 500,
+    IDS_NOTIZ_EXPORTIERT = 9401,
 };
 
 } // namespace
@@ -98,15 +100,55 @@ bool CUeberwachungDlg::RunPlausibilityCheck()
 void CUeberwachungDlg::OnCheck()
 {
     CWaitCursor wait;
+    // From now on every fault is marked, not only a value's format.
+    if (m_pFaultWatch) {
+        m_pFaultWatch->SetEveryFault(true);
+        m_pFaultWatch->RunNow();
+    }
     if (RunPlausibilityCheck())
         Messages().message(IDS_PRUEFUNG_ERFOLGREICH);
 }
 
 void CUeberwachungDlg::OnCheckAll()
 {
-    CheckPlace place;
-    if (CFehlerListeDlg::ShowAllFaults(HeaderInput(), this, &place))
-        GoToPlace(place);
+    if (!m_pFaultWatch)
+        return;
+    QList<CheckResult> faults;
+    {
+        CWaitCursor wait;
+        faults = CheckPlausibilityAll(HeaderInput(), DataDocument(), ReferenceData());
+        m_pFaultWatch->SetEveryFault(true);
+        m_pFaultWatch->RunNow();
+    }
+    if (faults.size() == 1 && faults.constFirst().outcome.isError()) {
+        Messages().showError(faults.constFirst().outcome.sError);
+        return;
+    }
+    if (faults.isEmpty() && !m_pFaultPanel) {
+        Messages().message(IDS_PRUEFUNG_ERFOLGREICH);
+        return;
+    }
+    // The list stays beside the form and follows the edits.
+    const bool bNew = !m_pFaultPanel;
+    if (bNew) {
+        m_pFaultPanel = new CFehlerListeDlg(faults, this);
+        m_pFaultPanel->SetPanel();
+        connect(m_pFaultWatch, &CFaultWatch::faultsChanged, m_pFaultPanel, &CFehlerListeDlg::SetFaults);
+        connect(m_pFaultPanel, &CFehlerListeDlg::placeChosen, this, [this](const CheckPlace &place) {
+            activateWindow();
+            raise();
+            GoToPlace(place);
+        });
+    } else {
+        m_pFaultPanel->SetFaults(faults);
+    }
+    if (bNew || !m_pFaultPanel->isVisible()) {
+        m_pFaultPanel->adjustSize();
+        m_pFaultPanel->PlaceBeside(this);
+    }
+    m_pFaultPanel->show();
+    m_pFaultPanel->raise();
+    m_pFaultPanel->activateWindow();
 }
 
 void CUeberwachungDlg::OnExport()
@@ -145,4 +187,6 @@ void CUeberwachungDlg::OnExport()
         written = Export::WriteExportFile(DataDocument(), path, Export::Unmappable::WriteQuestionMark);
     }
     Messages().report(written);
+    if (written.ok())
+        NoteWritten(IDS_NOTIZ_EXPORTIERT, path);
 }

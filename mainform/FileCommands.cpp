@@ -263,6 +263,7 @@ bool CUeberwachungDlg::SaveToCurrentFile()
     }
     m_pUndo->setSaved();
     SetModified(false);
+    NoteWritten(9400, m_sCurrentFile);
     return true;
 }
 
@@ -306,6 +307,7 @@ bool CUeberwachungDlg::SaveUnderNewName()
     SetCurrentFile(path);
     m_sRestoredFile.clear();
     SetModified(false);
+    NoteWritten(9400, path);
     return true;
 }
 
@@ -340,13 +342,31 @@ void CUeberwachungDlg::OnHelp()
                     + alternative + names[2] + QLatin1Char('\n'));
 }
 
+namespace {
+// The filter of every file type first ("Alle Austauschdateien (*.mng *.dpn)"), so that a file
+// of any kind is shown without choosing its type.
+QString WithAllFilesFirst(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList patterns;
+    for (qsizetype i = 0; i + 1 < parts.size() && !parts.at(i).isEmpty(); i += 2)
+        for (const QString &p : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!patterns.contains(p.trimmed()))
+                patterns << p.trimmed();
+    if (patterns.size() < 2)
+        return filter;
+    return LoadString(9403) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")|")
+         + patterns.join(QLatin1Char(';')) + QLatin1Char('|') + filter;
+}
+} // namespace
+
 void CUeberwachungDlg::OnImport()
 {
     if (!AskToSaveChanges())
         return;
     FileDialogRequest request;
     request.sTitle = LoadString(IDS_IMPORTIEREN);
-    request.sFilter = ExchangeFileTypes::FileTypeFilter(ReferenceData());
+    request.sFilter = WithAllFilesFirst(ExchangeFileTypes::FileTypeFilter(ReferenceData()));
     request.bMustExist = true;
     const FileDialogResult chosen = FileDialogs().getOpenFileName(this, request);
     if (!chosen.bAccepted)

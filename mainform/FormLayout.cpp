@@ -4,12 +4,15 @@
 
 #include "mainform/CUeberwachungDlg.h"
 
+#include "grids/FaultMarks.h"
 #include "mainform/MainFormLayout.h"
+#include "ui/FieldMark.h"
 #include "ui/ResourceIds.h"
 #include "ui/ToolTipCtrl.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
@@ -37,8 +40,13 @@ void CUeberwachungDlg::RecalcLayout()
     // Everything in the form's client coordinates, from the new geometry only: while the
     // window system moves and resizes the window in one step, the resize arrives before the
     // move, and screen positions would mix the old place of the frame with the new one.
+    // The status line keeps the bottom strip: the controls are laid out above it.
     const QRect frame = frameGeometry();
-    const WinRect window = WinRect::fromQRect(QRect(frame.topLeft() - geometry().topLeft(), frame.size()));
+    const int statusHeight = m_pStatusLine ? m_pStatusLine->height() : 0;
+    const WinRect window = WinRect::fromQRect(
+        QRect(frame.topLeft() - geometry().topLeft(), frame.size() - QSize(0, statusHeight)));
+    if (m_pStatusLine)
+        m_pStatusLine->setGeometry(StatusLineRect());
     ControlRects before;
     for (int id : MainFormLayoutIds()) {
         if (QWidget *w = control(id))
@@ -89,12 +97,21 @@ void CUeberwachungDlg::OnSetCursor(QWidget *pChild, const QPoint &globalPos)
         if (view) {
             const QPoint p = view->viewport()->mapFromGlobal(globalPos);
             const QModelIndex index = view->indexAt(p);
-            if (index.isValid() && index.column() != 0 && view->visualRect(index).contains(p))
+            if (index.isValid() && index.column() != 0 && view->visualRect(index).contains(p)) {
                 text = index.data(Qt::DisplayRole).toString();
+                // A fault, or the meaning of a sub-key, says more than the text itself.
+                if (const CGridMarks *marks = CGridMarks::Of(view)) {
+                    const QString tip = marks->ToolTipAt(index.row(), index.column());
+                    if (!tip.isEmpty())
+                        text = tip;
+                }
+            }
         }
     } else {
         return; // any other child keeps its tip
     }
+    if (const CFieldMark *mark = CFieldMark::Of(tool))
+        text = mark->Message();
     if (!m_pToolTip->HasTool(tool) || m_pToolTip->GetText(tool) != text) {
         m_pToolTip->Pop();
         m_pToolTip->DelTool(tool);

@@ -6,11 +6,31 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QTimer>
 
 namespace {
 
 IFileDialogService *g_pFileDialogService = nullptr;
+
+// The dialog's file list with the dates of the program's language ("24.12.2024 18:30"),
+// whatever language the system is set to.
+class CGermanDatesModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 3)
+            if (auto *files = qobject_cast<QFileSystemModel *>(sourceModel())) {
+                const QDateTime time = files->lastModified(mapToSource(index));
+                if (time.isValid())
+                    return QLocale(QLocale::German, QLocale::Germany).toString(time, QStringLiteral("dd.MM.yyyy HH:mm"));
+            }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 // "*.*" means every file, also one whose name has no dot, as on the platform the filters
 // were written for; the file model matches it literally, so it gets "*" instead.
@@ -31,6 +51,7 @@ void MatchAllFilesForStarDotStar(QFileDialog &dlg, const QString &nameFilter)
 FileDialogResult runDialog(QWidget *parent, const FileDialogRequest &r, bool save)
 {
     QFileDialog dlg(parent);
+    dlg.setProxyModel(new CGermanDatesModel(&dlg));
     dlg.setWindowTitle(!r.sTitle.isEmpty() ? r.sTitle
                                            : (save ? QStringLiteral("Speichern unter") : QStringLiteral("Öffnen")));
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -191,19 +191,19 @@ void TestFehlerListe::listOfEveryFault_data()
 
     QTest::newRow("header field, value, sampling")
         << QStringList{"*/Kopf Betreff=", "*/P[2] Probenahme_Datum=31.02.2004", "*/P[1]/W[1] Messwert=1.5"}
-        << QStringList{"1004|Feld Betreff *", "1204|Probenahme 1, Messwert 1, Spalte Messwert",
-                       "1101|Probenahme 2, Spalte Datum *"};
+        << QStringList{"1004|Betreff", "1204|Probenahme 1, Messwert 1, Messwert",
+                       "1101|Probenahme 2, Datum"};
     QTest::newRow("unknown parameter first")
         << QStringList{"*/P[1]/W[1] Parameter=0815", "*/P[2] Medium=GW", "*/P[2]/W[2] Probenvorbehandlung=X"}
-        << QStringList{"1206|Probenahme 1, Messwert 1, Spalte Parameter *", "1108|Probenahme 2, Spalte Medium *",
-                       "1208|Probenahme 2, Messwert 2, Spalte Probenvorbehandlung"};
+        << QStringList{"1206|Probenahme 1, Messwert 1, Parameter", "1108|Probenahme 2, Medium",
+                       "1208|Probenahme 2, Messwert 2, Probenvorbehandlung"};
     QTest::newRow("times and kinds of sampling")
         << QStringList{"*/P[1] Probenahme_Uhrzeit=", "*/P[2] Probengewinnung=", "*/P[2]/W[1] Sonderzeichen=B"}
-        << QStringList{"1102|Probenahme 1, Spalte Uhrzeit *", "1105|Probenahme 2, Spalte Probengewinnung *",
-                       "1203|Probenahme 2, Messwert 1, Spalte Messwert"};
+        << QStringList{"1102|Probenahme 1, Uhrzeit", "1105|Probenahme 2, Probengewinnung",
+                       "1203|Probenahme 2, Messwert 1, Messwert"};
     QTest::newRow("kind of object with a name")
         << QStringList{"*/Kopf Art_des_ueberwachten_Objekts=Messnetz", "*/P[2]/W[2] Parameter=01"}
-        << QStringList{"1005|Feld Kennzahl *", "1006|Feld Name", "1207|Probenahme 2, Messwert 2, Spalte Parameter *"};
+        << QStringList{"1005|Kennzahl", "1006|Name", "1207|Probenahme 2, Messwert 2, Parameter"};
 }
 
 void TestFehlerListe::listOfEveryFault()
@@ -218,24 +218,17 @@ void TestFehlerListe::listOfEveryFault()
     messages.where = [&] { return FocusKey(form.get()); };
     SetMessageService(&messages);
 
-    // Shift+F9 from a header field: the list, then a double-click on its first row.
+    // Shift+F9 from a header field: the list beside the form, then a double-click on its first row.
     form->edit(IDC_BETREIBER)->setFocus();
-    ShownList shown;
-    auto found = onNextModalDialog([&](QDialog *d) {
-        auto *dlg = qobject_cast<CFehlerListeDlg *>(d);
-        if (!dlg) {
-            d->reject();
-            return;
-        }
-        shown = ReadList(dlg);
-        QTableWidget *list = dlg->List();
-        const QRect cell = list->visualItemRect(list->item(0, CFehlerListeDlg::COL_MELDUNG));
-        DoubleClick(list->viewport(), cell.center());
-        if (dlg->isVisible())
-            dlg->reject(); // the double-click did not close it: the comparison below fails
-    });
     QTest::keyClick(form->edit(IDC_BETREIBER), Qt::Key_F9, Qt::ShiftModifier);
-    QVERIFY(*found);
+    CFehlerListeDlg *dlg = form->FaultPanel();
+    QVERIFY(dlg);
+    QVERIFY(dlg->isVisible());
+    const ShownList shown = ReadList(dlg);
+    QTableWidget *list = dlg->List();
+    const QRect cell = list->visualItemRect(list->item(0, CFehlerListeDlg::COL_MELDUNG));
+    DoubleClick(list->viewport(), cell.center());
+    QVERIFY(dlg->isVisible()); // the list stays
     QVERIFY(messages.texts.isEmpty());
 
     QStringList numbersAndPlaces;
@@ -279,11 +272,6 @@ void TestFehlerListe::contextMenuOfCheck()
         bMenu = true;
         for (QAction *a : menu->actions())
             menuTexts << a->text();
-        onNextModalDialog([&](QDialog *d) {
-            if (auto *dlg = qobject_cast<CFehlerListeDlg *>(d))
-                shown = ReadList(dlg);
-            d->reject(); // "Schließen": nothing is opened
-        });
         menu->setActiveAction(menu->actions().value(0));
         QTest::keyClick(menu, Qt::Key_Return);
     });
@@ -292,10 +280,12 @@ void TestFehlerListe::contextMenuOfCheck()
     QApplication::sendEvent(check, &event);
 
     QVERIFY(bMenu);
+    QTRY_VERIFY(form->FaultPanel());
+    shown = ReadList(form->FaultPanel());
     QCOMPARE(menuTexts, QStringList{QStringLiteral("Alle Fehler anzeigen (Umschalt+F9)")});
     QCOMPARE(shown.rows, (QStringList{
-                             QStringLiteral("1205|Der Unterschlüssel <150> ist ungültig.|Probenahme 1, Messwert 2, Spalte Messwert"),
-                             QStringLiteral("1108|Das Medium der Probenahme <GW> ist ungültig.|Probenahme 2, Spalte Medium *")}));
+                             QStringLiteral("1205|Der Unterschlüssel <150> ist ungültig.|Probenahme 1, Messwert 2, Messwert"),
+                             QStringLiteral("1108|Das Medium der Probenahme <GW> ist ungültig.|Probenahme 2, Medium")}));
     QVERIFY(messages.recorder.texts().isEmpty());
 }
 
@@ -314,15 +304,10 @@ void TestFehlerListe::pendingCellEditIsChecked()
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("2x"));
 
-    ShownList shown;
-    auto found = onNextModalDialog([&](QDialog *d) {
-        if (auto *dlg = qobject_cast<CFehlerListeDlg *>(d))
-            shown = ReadList(dlg);
-        d->reject();
-    });
     QTest::keyClick(field, Qt::Key_F9, Qt::ShiftModifier);
-    QVERIFY(*found);
-    QCOMPARE(shown.rows, QStringList{QStringLiteral("1204|Der Messwert <2x> ist ungültig.|Probenahme 2, Messwert 1, Spalte Messwert")});
+    QVERIFY(form->FaultPanel());
+    const ShownList shown = ReadList(form->FaultPanel());
+    QCOMPARE(shown.rows, QStringList{QStringLiteral("1204|Der Messwert <2x> ist ungültig.|Probenahme 2, Messwert 1, Messwert")});
 }
 
 void TestFehlerListe::noFaultNoList()
