@@ -12,16 +12,14 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "Spawn.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-
-extern char **environ;
 
 namespace {
 
@@ -33,21 +31,8 @@ const char *const kViewLibraries[] = {"libQt6WebEngine", "libQt6Pdf", "libQt6Pri
 // when it could not run.
 double RunMs(const QStringList &args)
 {
-    std::vector<QByteArray> bytes;
-    for (const QString &a : args)
-        bytes.push_back(QFile::encodeName(a));
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const pid_t pid = bench::Spawn(args);
+    if (pid < 0)
         return -1;
     int status = 0;
     struct rusage usage = {};

@@ -18,6 +18,8 @@
 #include "document/Messages.h"
 #include "ui/RunningCopies.h"
 
+#include "Spawn.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -37,13 +39,9 @@
 #include <cstring>
 #include <vector>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -116,36 +114,6 @@ QStringList MappedViewLibraries(pid_t pid)
     return found;
 }
 
-pid_t Spawn(const QStringList &args, int *stdoutFd)
-{
-    std::vector<QByteArray> bytes;
-    for (const QString &a : args)
-        bytes.push_back(QFile::encodeName(a));
-    std::vector<char *> argv;
-    for (QByteArray &b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int fds[2] = {-1, -1};
-    if (stdoutFd) {
-        if (::pipe(fds) != 0)
-            return -1;
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-    }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (stdoutFd) {
-        ::close(fds[1]);
-        *stdoutFd = fds[0];
-    }
-    return pid;
-}
-
 void End(pid_t pid)
 {
     ::kill(pid, SIGKILL);
@@ -157,7 +125,7 @@ void End(pid_t pid)
 double MeasureBare(const QString &self)
 {
     int out = -1;
-    const pid_t pid = Spawn({self, QStringLiteral("--bare")}, &out);
+    const pid_t pid = bench::Spawn({self, QStringLiteral("--bare")}, &out);
     if (pid < 0)
         return -1;
     char line[16] = {};
@@ -172,7 +140,7 @@ double MeasureBare(const QString &self)
 // view/print libraries it had mapped then.
 double MeasureProgram(const QString &program, CRunningCopies &registry, QStringList *mapped)
 {
-    const pid_t pid = Spawn({program}, nullptr);
+    const pid_t pid = bench::Spawn({program});
     if (pid < 0)
         return -1;
     const QString title = ProgramTitle();
