@@ -3,8 +3,7 @@
 #include "app/MessdatenApp.h"
 #include "mainform/CUeberwachungDlg.h"
 #include "ui/MessageBoxService.h"
-#include "report/CAnsichtDruckenDlg.h"
-#include "report/CWebBrowser2.h"
+#include "ui/ReportModule.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -13,8 +12,9 @@
 
 int main(int argc, char *argv[])
 {
-    // The embedded browser of the view/print dialog.
-    CWebBrowser2::PrepareProcess(false);
+    // The embedded browser of the view/print dialog comes with its module when first used; the
+    // process is made ready for it now, before the application object exists.
+    ReportModule::PrepareProcess(false);
 
     QApplication app(argc, argv);
     // The user interface is German: Qt's own dialogs (file dialogs, print dialogs, message box
@@ -38,6 +38,6 @@ int main(int argc, char *argv[])
         dlg.SetRememberPlace(true);
         dlg.exec();
     });
-    theApp.SetViewDialogRunner([](const QString &fileName) { CAnsichtDruckenDlg::ViewPrint(fileName); });
+    theApp.SetViewDialogRunner([](const QString &fileName) { ReportModule::ViewPrint(fileName); });
     return theApp.Run(QCoreApplication::arguments().mid(1));
 }

@@ -5,10 +5,14 @@
 //   - reading and accepting the .qd as the Open command does,
 //   - importing the exchange file,
 //   - exporting the data set to an exchange file,
-//   - the plausibility check (both stages).
+//   - the plausibility check (both stages);
+// and, as parts of the export, making its text alone and syncing the written file to the device
+// (fsync), which depends on the device rather than on the program.
 // The operations run in turn for several rounds (so that a change of the machine's load falls on
-// all of them alike); the median of each counts. Prints the figures and their ratios to the
-// yardstick next to the targets. Asserts nothing: the figures depend on the machine.
+// all of them alike). Each step's wall-clock and processor time is taken; the median of each
+// counts, and the ratio to the yardstick is the median of the rounds' ratios of processor time,
+// so a shared host that changes speed meanwhile does not move it. Prints the figures and their
+// ratios next to the targets. Asserts nothing: the figures depend on the machine.
 //
 //   bench_core [--samplings N] [--values N] [--parameters N] [--runs N] [--keep]
 
@@ -28,6 +32,10 @@
 
 #include <libxml/parser.h>
 
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -43,10 +51,28 @@ struct Operation
     const char *name;
     std::function<void()> prepare;
     std::function<bool()> step;
-    std::vector<double> ms;
+    std::vector<double> ms;  // wall-clock
+    std::vector<double> cpu; // processor time of the process
 
     double median() const { return bench::median(ms); }
+    double cpuMedian() const { return bench::median(cpu); }
 };
+
+double ProcessCpuMs()
+{
+    timespec ts = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The median over the rounds of op's processor time divided by the yardstick's of that round.
+double CpuRatio(const Operation &op, const Operation &yardstick)
+{
+    std::vector<double> ratios;
+    for (size_t r = 0; r < op.cpu.size() && r < yardstick.cpu.size(); ++r)
+        ratios.push_back(op.cpu[r] / qMax(yardstick.cpu[r], 1e-3));
+    return bench::median(ratios);
+}
 
 // Runs the operations in turn, nRuns rounds, so that a change in the machine's load falls on
 // all of them alike. A failing step ends the program.
@@ -57,9 +83,11 @@ void runRounds(std::vector<Operation> &ops, int nRuns)
             if (op.prepare)
                 op.prepare();
             QElapsedTimer t;
+            const double cpuBefore = ProcessCpuMs();
             t.start();
             const bool ok = op.step();
             const double elapsed = bench::elapsedMs(t);
+            op.cpu.push_back(ProcessCpuMs() - cpuBefore);
             if (!ok) {
                 std::fprintf(stderr, "%s: %s failed\n", kProgram, op.name);
                 std::exit(1);
@@ -152,7 +180,21 @@ int main(int argc, char *argv[])
     ops.push_back({"export text without the file", [&] { ExchangeDocument::OpenDataSet(doc, qdPath); }, [&] {
         return Export::ExportExchangeText(doc, ref.root(), exchangeText).ok();
     }, {}});
+    // The export's file written, then synced on its own: what the device costs.
+    const QString syncPath = files.filePath("bench-sync.dpn");
+    int syncFd = -1;
+    ops.push_back({"sync of the written file (fsync)", [&] {
+        if (syncFd >= 0)
+            ::close(syncFd);
+        syncFd = ::open(QFile::encodeName(syncPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (syncFd >= 0 && ::write(syncFd, exchangeText.constData(), size_t(exchangeText.size())) != exchangeText.size()) {
+            ::close(syncFd);
+            syncFd = -1;
+        }
+    }, [&] { return syncFd >= 0 && ::fsync(syncFd) == 0; }, {}});
     runRounds(ops, s.nRuns);
+    if (syncFd >= 0)
+        ::close(syncFd);
     freeParsed();
     const double tParse = ops[0].median();
 
@@ -161,19 +203,23 @@ int main(int argc, char *argv[])
                 s.nValues, s.nParameters);
     std::printf(".qd file: %.1f MB; exchange file: %.1f MB; median of %d runs each\n\n",
                 double(QFileInfo(qdPath).size()) / 1e6, double(exchangeSize) / 1e6, s.nRuns);
-    std::printf("%-38s %10s %8s %8s\n", "operation", "ms", "ratio", "target");
+    std::printf("%-38s %10s %10s %8s %8s %8s\n", "operation", "wall ms", "cpu ms", "wall x", "cpu x", "target");
     const double targets[] = {0, 2, 3, 2, 1};
+    const size_t nTargets = sizeof targets / sizeof targets[0];
     for (size_t i = 0; i < ops.size(); ++i) {
         const double ms = ops[i].median();
         const double ratio = ms / tParse;
-        if (i == ops.size() - 1)
-            std::printf("\nof which: %-28s %10.1f %8.2f\n", ops[i].name, ms, ratio);
-        else if (targets[i] > 0)
-            std::printf("%-38s %10.1f %8.2f %6s%.0f  %s\n", ops[i].name, ms, ratio, "<= ", targets[i],
-                        ratio <= targets[i] ? "met" : "NOT MET");
+        const double cpuRatio = CpuRatio(ops[i], ops[0]);
+        if (i == nTargets)
+            std::printf("\nof which:\n");
+        if (i < nTargets && targets[i] > 0)
+            std::printf("%-38s %10.1f %10.1f %8.2f %8.2f %6s%.0f  %s\n", ops[i].name, ms, ops[i].cpuMedian(), ratio,
+                        cpuRatio, "<= ", targets[i], cpuRatio <= targets[i] ? "met" : "NOT MET");
         else
-            std::printf("%-38s %10.1f %8.2f\n", ops[i].name, ms, ratio);
+            std::printf("%-38s %10.1f %10.1f %8.2f %8.2f\n", ops[i].name, ms, ops[i].cpuMedian(), ratio, cpuRatio);
     }
+    std::printf("\nThe export's target counts without the sync: %.2f x (wall, export less fsync)\n",
+                (ops[3].median() - ops[6].median()) / tParse);
     if (s.bKeep)
         std::printf("\nFiles kept in %s\n", qPrintable(files.folder()));
     return 0;

@@ -53,6 +53,12 @@ endforeach()
 if(_tivor_programs)
   install(TARGETS ${_tivor_programs} RUNTIME DESTINATION ${TIVOR_PROGRAM_DIR})
 endif()
+# The view/print modules lie beside the programs, which load them from their own folder.
+foreach(_module tivor_report tivor_pdf)
+  if(TARGET ${_module})
+    install(TARGETS ${_module} LIBRARY DESTINATION ${TIVOR_PROGRAM_DIR})
+  endif()
+endforeach()
 if(EXISTS ${CMAKE_SOURCE_DIR}/resources/keydata.dat)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/keydata.dat
     DESTINATION ${TIVOR_PROGRAM_DIR} RENAME ${TIVOR_EXE_NAME}.dat)

@@ -57,7 +57,7 @@ Result WriteAllToDescriptor(int fd, const QByteArray &bytes)
     return {};
 }
 
-Result WriteWholeFile(const QString &path, const QByteArray &bytes)
+Result WriteWholeFile(const QString &path, const QByteArray &bytes, Access access)
 {
     // QSaveFile refuses a folder at the path by itself, without a system error: name it.
     struct stat st;
@@ -67,6 +67,12 @@ Result WriteWholeFile(const QString &path, const QByteArray &bytes)
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Failure(file.errorString(), errno);
+    // Before the first byte: nobody else may read the content even while it is written.
+    if (access == Access::OwnerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        const int err = errno;
+        file.cancelWriting();
+        return Failure(err);
+    }
     const Result written = WriteAllToDescriptor(file.handle(), bytes);
     if (!written.ok()) {
         file.cancelWriting();

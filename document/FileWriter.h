@@ -23,8 +23,15 @@ struct Result
     bool ok() const { return sReason.isEmpty(); }
 };
 
+// Who may read the file written.
+enum class Access {
+    Shared,    // as the user's files are made (the umask decides); an existing file keeps its mode
+    OwnerOnly, // the owner alone (0600), whatever the umask or an earlier file's mode: temporary files
+               // that hold the user's data in a shared directory
+};
+
 // Writes `bytes` as the whole new content of `path`, replacing an existing file atomically.
-Result WriteWholeFile(const QString &path, const QByteArray &bytes);
+Result WriteWholeFile(const QString &path, const QByteArray &bytes, Access access = Access::Shared);
 
 // Writes every byte to the open descriptor (partial writes continued, EINTR retried) and syncs
 // it to the device. The building block of WriteWholeFile, open to tests with any descriptor.

@@ -9,7 +9,7 @@
 // jobs live beside it: HeaderBinding.cpp, FileCommands.cpp, RowCommands.cpp,
 // CheckCommands.cpp, FormLayout.cpp and UnsavedWork.cpp.
 
-#include "report/CAnsichtDruckenDlg.h"
+#include "ui/ReportModule.h"
 
 #include "dialogs/CBeurteilungDlg.h"
 #include "document/Documents.h"
@@ -553,5 +553,5 @@ void CUeberwachungDlg::OnAssessment()
 // document by the command pre-processing.
 void CUeberwachungDlg::OnViewPrint()
 {
-    CAnsichtDruckenDlg::ViewPrint(m_sCurrentFile, this);
+    ReportModule::ViewPrint(m_sCurrentFile, this);
 }

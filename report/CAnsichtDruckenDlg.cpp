@@ -2,6 +2,7 @@
 
 #include "ui/Platform.h"
 #include "document/Documents.h"
+#include "document/FileWriter.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
 #include "report/ReportTransform.h"
@@ -293,11 +294,12 @@ bool CAnsichtDruckenDlg::WriteTempFile(const QString &path, const QString &html,
     QString text = html;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const QByteArray bytes = text.toUtf8();
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
+    // The user's data in a shared directory: readable by the owner alone, and whole.
+    const FileWriter::Result written =
+        FileWriter::WriteWholeFile(path, text.toUtf8(), FileWriter::Access::OwnerOnly);
+    if (!written.ok()) {
         *why = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                   .arg(QDir::toNativeSeparators(path), f.errorString());
+                   .arg(QDir::toNativeSeparators(path), written.sReason);
         return false;
     }
     return true;
@@ -422,7 +424,9 @@ bool CAnsichtDruckenDlg::PreparePdf()
 
 bool CAnsichtDruckenDlg::MakeExcerptPdf(QString *previewPdf)
 {
-    if (m_sExcerptHtml.isEmpty() || m_sTempPath.isEmpty() || !ShownPageLoaded())
+    // The beginning is rendered from a file of its own, so it need not wait for the view to
+    // load its page: a click while a long report still loads shows the first pages at once.
+    if (m_sExcerptHtml.isEmpty() || m_sTempPath.isEmpty() || m_bClosing)
         return false;
     const QString html = ExcerptHtmlPath(m_sTempPath);
     const QString pdf = ExcerptPdfPath(m_sTempPath);
@@ -461,7 +465,7 @@ bool CAnsichtDruckenDlg::MakeExcerptPdf(QString *previewPdf)
     for (int page = 0; page < nPages - 1; ++page)
         pages.append(page);
     const QString shown = ExcerptPreviewPath(m_sTempPath);
-    if (!PdfPrintJob::WritePdfPages(pdf, shown, pages, &why))
+    if (!PdfPrintJob::WritePdfPages(pdf, shown, pages, &why, FileWriter::Access::OwnerOnly))
         return false;
     *previewPdf = shown;
     return true;
@@ -497,19 +501,23 @@ void CAnsichtDruckenDlg::PrintFrom(QWidget *parent)
 
     CWaitCursor wait;
     const PdfPrintJob::Settings settings = PdfPrintJob::SettingsFromPrinter(printer);
-    const QList<int> pages = PdfPrintJob::ChosenPages(settings, nPages);
     QString why;
     bool ok = false;
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        // "Print to file": the chosen pages of the PDF, still vector.
+    switch (PdfPrintJob::RouteFor(printer.outputFormat() == QPrinter::PdfFormat, printer.printerName(), &why)) {
+    case PdfPrintJob::Route::File:
+        // "Print to file": the chosen pages of the PDF, still vector, with the copies and the
+        // page order the dialog asked for, as a printer would give them.
         if (printer.outputFileName().isEmpty())
             why = QStringLiteral("Es ist keine Ausgabedatei angegeben.");
         else
-            ok = PdfPrintJob::WritePdfPages(m_sPdfPath, printer.outputFileName(), pages, &why);
-    } else if (PdfPrintJob::IsCupsPrinter(printer.printerName())) {
+            ok = PdfPrintJob::WritePdfPages(m_sPdfPath, printer.outputFileName(),
+                                            PdfPrintJob::PagesForFile(settings, nPages), &why);
+        break;
+    case PdfPrintJob::Route::PrintSystem:
         ok = PdfPrintJob::SendPdfToCups(printer.printerName(), m_sPdfPath, windowTitle(), settings, &why) != 0;
-    } else {
-        ok = PdfPrintJob::PaintPages(document, printer, pages, &why);
+        break;
+    case PdfPrintJob::Route::Unreachable:
+        break;
     }
     if (!ok)
         Messages().showError(why);

@@ -15,9 +15,9 @@
 // engine writes on A4 next to the temporary file ("~DE….pdf") when it is first needed after a
 // rendering (CPdfRenderJob: a browser of its own that loads the temporary file, as the batch
 // tool does). The preview (CDruckvorschauDlg) renders its pages from that PDF as they come
-// into view; printing sends the PDF itself to the printer, writes the chosen pages of it for
-// "Print to file", and only where neither is possible paints the pages one at a time
-// (PdfPrintJob). While the PDF is being made the controls that would change or print it are
+// into view; printing sends the PDF itself to the printer or writes the chosen pages of it for
+// "Print to file" (PdfPrintJob); a printer the print system no longer knows is reported at
+// once. Every temporary file is readable by the user alone. While the PDF is being made the controls that would change or print it are
 // disabled; closing the view meanwhile cancels the preview or print that asked for it.
 //
 // The engine lays out every page of a report before it writes the first, which takes seconds

@@ -1,5 +1,7 @@
 #include "report/CWebBrowser2.h"
 
+#include "ui/ReportModule.h"
+
 #include <QCoreApplication>
 #include <QtGlobal>
 #include <QBuffer>
@@ -21,8 +23,6 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
-
-#include <unistd.h>
 
 namespace {
 
@@ -247,12 +247,7 @@ bool CWebBrowser2::WaitForComplete(int timeoutMs)
 
 void CWebBrowser2::PrepareProcess(bool bHeadlessFallback)
 {
-    if (bHeadlessFallback && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ReportModule::PrepareProcess(bHeadlessFallback);
 }
 
 QPageLayout CWebBrowser2::A4PageLayout()

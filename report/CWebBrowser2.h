@@ -84,10 +84,9 @@ public:
     // object is constructed).
     static void RegisterUrlScheme();
 
-    // Sets up the process for the web engine; must run before the application object exists.
-    // The engine's sandbox refuses to run as root (containers, build servers) and would end
-    // the process; the engine needs shared OpenGL contexts. With `bHeadlessFallback` a run
-    // without any display uses the off-screen platform (batch runs on servers).
+    // Sets up the process for the web engine; must run before the application object exists
+    // (ReportModule::PrepareProcess, which needs no engine and serves the programs that load
+    // the engine later).
     static void PrepareProcess(bool bHeadlessFallback);
 
     // A4 portrait with the report's margins (20 mm left, 15 mm elsewhere).

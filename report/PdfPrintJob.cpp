@@ -1,6 +1,7 @@
 #include "report/PdfPrintJob.h"
 
 #include "document/FileWriter.h"
+#include "document/Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -34,9 +36,10 @@ bool Fail(QString *why, const QString &text)
 
 // Through the program's one file writer: every byte reaches the file before it replaces the old
 // one, and a failure names the system's reason.
-bool WriteWhole(const QString &path, const char *data, qint64 size, QString *why)
+bool WriteWhole(const QString &path, const char *data, qint64 size, QString *why, FileWriter::Access access)
 {
-    const FileWriter::Result written = FileWriter::WriteWholeFile(path, QByteArray(data, size));
+    const FileWriter::Result written =
+        FileWriter::WriteWholeFile(path, QByteArray::fromRawData(data, size), access);
     if (!written.ok())
         return Fail(why, QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
                              .arg(QDir::toNativeSeparators(path), written.sReason));
@@ -126,7 +129,45 @@ QList<int> ChosenPages(const Settings &settings, int nPageCount)
     return pages;
 }
 
-bool WritePdfPages(const QString &sourcePdf, const QString &targetPdf, const QList<int> &pages, QString *why)
+QList<int> PagesForFile(const Settings &settings, int nPageCount)
+{
+    QList<int> chosen = ChosenPages(settings, nPageCount);
+    if (settings.bLastPageFirst)
+        std::reverse(chosen.begin(), chosen.end());
+    const int nCopies = qMax(1, settings.nCopies);
+    if (nCopies == 1)
+        return chosen;
+    QList<int> pages;
+    pages.reserve(chosen.size() * nCopies);
+    if (settings.bCollate) {
+        for (int copy = 0; copy < nCopies; ++copy)
+            pages.append(chosen);
+    } else {
+        for (int page : chosen)
+            for (int copy = 0; copy < nCopies; ++copy)
+                pages.append(page);
+    }
+    return pages;
+}
+
+Route RouteFor(bool bToFile, const QString &printerName, QString *why)
+{
+    if (bToFile)
+        return Route::File;
+    if (IsCupsPrinter(printerName))
+        return Route::PrintSystem;
+    // The dialog offered the printer, but the print system has stopped, cannot be reached or
+    // no longer has it: nobody would take the pages.
+    QString reason = QString::fromUtf8(cupsLastErrorString());
+    if (reason.isEmpty())
+        reason = QString::fromLocal8Bit(ippErrorString(cupsLastError()));
+    if (why)
+        *why = FormatMessage(9300, {printerName, reason});
+    return Route::Unreachable;
+}
+
+bool WritePdfPages(const QString &sourcePdf, const QString &targetPdf, const QList<int> &pages, QString *why,
+                   FileWriter::Access access)
 {
     QFile source(sourcePdf);
     if (!source.open(QIODevice::ReadOnly))
@@ -146,7 +187,7 @@ bool WritePdfPages(const QString &sourcePdf, const QString &targetPdf, const QLi
         for (int i = 0; bWhole && i < pages.size(); ++i)
             bWhole = pages.at(i) == i;
         if (bWhole)
-            return WriteWhole(targetPdf, bytes.constData(), bytes.size(), why);
+            return WriteWhole(targetPdf, bytes.constData(), bytes.size(), why, access);
 
         QPDF out;
         out.setSuppressWarnings(true);
@@ -164,7 +205,7 @@ bool WritePdfPages(const QString &sourcePdf, const QString &targetPdf, const QLi
         writer.write();
         const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
         return WriteWhole(targetPdf, reinterpret_cast<const char *>(buffer->getBuffer()),
-                          qint64(buffer->getSize()), why);
+                          qint64(buffer->getSize()), why, access);
     } catch (const std::exception &e) {
         return Fail(why, QStringLiteral("Die PDF-Datei \"%1\" kann nicht verarbeitet werden: %2")
                              .arg(QDir::toNativeSeparators(sourcePdf), QString::fromLocal8Bit(e.what())));

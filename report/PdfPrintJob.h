@@ -6,9 +6,13 @@
 //    collation, page ranges, duplex, colour mode and page order as job options, so text stays
 //    text and the job stays small;
 //  - "Print to file": the chosen pages of the PDF are written as a PDF (vector, text
-//    extractable), the whole document as it is;
-//  - anything else: each chosen page is rendered on its own, at no more than 600 dpi, and
-//    painted on the printer, so memory holds one page at a time.
+//    extractable), as often and in the order the dialog asks for; the whole document once
+//    and in order as it is;
+//  - a printer the print system does not know (any more): nothing can take the pages, so
+//    the print is refused with the print system's reason at once, before any work.
+//
+// PaintPages renders each chosen page on its own, at no more than 600 dpi, and paints it on
+// a printer, so memory holds one page at a time.
 //
 // The job settings are a plain struct, so the options built from them can be tested without
 // a printer.
@@ -17,6 +21,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+
+#include "document/FileWriter.h"
 
 class QPdfDocument;
 class QPrinter;
@@ -52,10 +58,27 @@ QList<QPair<QByteArray, QByteArray>> CupsJobOptions(const Settings &settings);
 // order; pages beyond the document are left out, every page when no range is given.
 QList<int> ChosenPages(const Settings &settings, int nPageCount);
 
-// Writes the pages `pages` (0-based, in order) of the PDF `sourcePdf` into `targetPdf`, as
-// a whole or not at all. All pages in their order: a copy of the file. False with *why on
+// The 0-based pages a file printed with the settings holds, in order: the chosen pages, last
+// first when asked, as many times as there are copies (one copy after the other when
+// collated, else each page repeated).
+QList<int> PagesForFile(const Settings &settings, int nPageCount);
+
+// Writes the pages `pages` (0-based, in order; a page may come more than once) of the PDF
+// `sourcePdf` into `targetPdf`, as a whole or not at all, through the program's file writer
+// with `access`. All pages once in their order: a copy of the file. False with *why on
 // failure.
-bool WritePdfPages(const QString &sourcePdf, const QString &targetPdf, const QList<int> &pages, QString *why);
+bool WritePdfPages(const QString &sourcePdf, const QString &targetPdf, const QList<int> &pages, QString *why,
+                   FileWriter::Access access = FileWriter::Access::Shared);
+
+// Where the print dialog's choice goes.
+enum class Route {
+    File,        // "Print to file"
+    PrintSystem, // a destination of the print system
+    Unreachable, // a printer the print system does not know now
+};
+// The route for a dialog that chose a file (`bToFile`) or the printer `printerName`. For
+// Unreachable, *why says why (message text with the print system's reason).
+Route RouteFor(bool bToFile, const QString &printerName, QString *why);
 
 // Whether `printerName` is a destination of the print system.
 bool IsCupsPrinter(const QString &printerName);

@@ -2,6 +2,8 @@
 
 #include "report/CWebBrowser2.h"
 
+#include "document/FileWriter.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -45,8 +47,6 @@ void CPdfRenderJob::Start()
     m_pBrowser->resize(m_ViewSize);
     connect(m_pBrowser.get(), &CWebBrowser2::DocumentComplete, this,
             [this](const QUrl &, bool ok) { OnLoaded(ok); });
-    connect(m_pBrowser.get(), &QWebEngineView::pdfPrintingFinished, this,
-            [this](const QString &, bool ok) { OnPdfWritten(ok); });
     m_pBrowser->NavigateForPrinting(m_sHtmlPath);
     if (m_nLoadTimeoutMs >= 0) {
         QTimer::singleShot(m_nLoadTimeoutMs, this, [this] {
@@ -66,13 +66,29 @@ void CPdfRenderJob::OnLoaded(bool ok)
         Finish(Failure::NotLoaded);
         return;
     }
-    m_pBrowser->printToPdf(m_sPdfPath, CWebBrowser2::A4PageLayout());
+    // The engine hands the PDF over in memory; the program's one writer puts it on disk,
+    // whole or not at all, and readable by the user alone: it is the user's data in a shared
+    // temporary directory. A job that ended meanwhile takes no notice of a late answer.
+    QPointer<CPdfRenderJob> self(this);
+    m_pBrowser->printToPdf(
+        [self](const QByteArray &pdf) {
+            if (self)
+                self->OnPdfMade(pdf);
+        },
+        CWebBrowser2::A4PageLayout());
 }
 
-void CPdfRenderJob::OnPdfWritten(bool ok)
+void CPdfRenderJob::OnPdfMade(const QByteArray &pdf)
 {
-    if (!m_bDone)
-        Finish(ok && QFileInfo(m_sPdfPath).size() > 0 ? Failure::None : Failure::NotWritten);
+    if (m_bDone)
+        return;
+    if (pdf.isEmpty()) {
+        Finish(Failure::NotWritten);
+        return;
+    }
+    const FileWriter::Result written = FileWriter::WriteWholeFile(m_sPdfPath, pdf, FileWriter::Access::OwnerOnly);
+    m_sWriteFailure = written.sReason;
+    Finish(written.ok() ? Failure::None : Failure::NotWritten);
 }
 
 void CPdfRenderJob::Finish(Failure failure)
@@ -135,6 +151,7 @@ bool CPdfRenderJob::HtmlFileToPdf(const QString &htmlPath, const QString &pdfPat
     case Failure::NotLoaded:
         return fail(QStringLiteral("Die Datei \"%1\" kann nicht angezeigt werden.").arg(QDir::toNativeSeparators(htmlPath)));
     default:
-        return fail(QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(pdfPath)));
+        return fail(QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(pdfPath))
+                    + (job.WriteFailure().isEmpty() ? QString() : QStringLiteral(" ") + job.WriteFailure()));
     }
 }

@@ -6,7 +6,8 @@
 //
 // Finished(ok) is emitted once: when the PDF is written, when loading or printing failed, when
 // loading took longer than a limit set for it, and when Abort() ended the job (ok false). A job
-// that failed leaves no PDF behind. HtmlFileToPdf is the same job, waited for.
+// that failed leaves no PDF behind. The PDF is written through the program's one file writer,
+// readable by the owner alone. HtmlFileToPdf is the same job, waited for.
 
 #include <QObject>
 #include <QPointer>
@@ -36,6 +37,8 @@ public:
     bool IsDone() const { return m_bDone; }
     bool Succeeded() const { return m_bDone && m_failure == Failure::None; }
     Failure failure() const { return m_failure; }
+    // The system's reason when the PDF could not be written to its file, else "".
+    QString WriteFailure() const { return m_sWriteFailure; }
     // Gives up when the page has not loaded after `ms` (set before Start).
     void SetLoadTimeout(int ms) { m_nLoadTimeoutMs = ms; }
 
@@ -54,7 +57,7 @@ signals:
 
 private:
     void OnLoaded(bool ok);
-    void OnPdfWritten(bool ok);
+    void OnPdfMade(const QByteArray &pdf);
     void Finish(Failure failure);
 
     QString m_sHtmlPath;
@@ -66,4 +69,5 @@ private:
     bool m_bDone = false;
     Failure m_failure = Failure::None;
     int m_nLoadTimeoutMs = -1;
+    QString m_sWriteFailure;
 };

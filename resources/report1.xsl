@@ -97,6 +97,7 @@ table.werte td:nth-child(4) { text-align: center; }
 table.werte td:nth-child(5) { text-align: right; white-space: nowrap; border-right-style: none; padding-right: 0; }
 table.werte td:nth-child(6) { text-align: left; white-space: nowrap; border-left-style: none; padding-left: 0; }
 table.werte td:nth-child(7) { white-space: nowrap; }
+table.werte td.lang { white-space: normal; overflow-wrap: anywhere; }
 p { margin: 10pt 0 0 0; padding: 0; }
 table.beurteilung, table.werte { margin-top: 8pt; }
 table.kopf td, table.beurteilung td, table.probenahme td, .datei { overflow-wrap: anywhere; }
@@ -340,8 +341,18 @@ table.werte td:nth-child(3), table.werte td:nth-child(8) { overflow-wrap: anywhe
             <!-- The value split at its first "." or ",": the part before it right-aligned,
                  "," and the rest left-aligned, so that a column of values lines up on the
                  decimal comma. Without a separator the second cell stays empty. -->
-            <td><xsl:value-of select="app:split-number(@Messwert, 1)"/></td>
-            <td><xsl:value-of select="app:split-number(@Messwert, 2)"/></td>
+            <!-- A value longer than a valid one (ten characters) may wrap, so it cannot push
+                 the table past the page; only such a row carries the class. -->
+            <xsl:choose>
+              <xsl:when test="string-length(@Messwert) &gt; 10">
+                <td class="lang"><xsl:value-of select="app:split-number(@Messwert, 1)"/></td>
+                <td class="lang"><xsl:value-of select="app:split-number(@Messwert, 2)"/></td>
+              </xsl:when>
+              <xsl:otherwise>
+                <td><xsl:value-of select="app:split-number(@Messwert, 1)"/></td>
+                <td><xsl:value-of select="app:split-number(@Messwert, 2)"/></td>
+              </xsl:otherwise>
+            </xsl:choose>
             <!-- The unit: the text between the first "[" and the next "]". -->
             <td><xsl:value-of select="substring-before(substring-after($v_ParameterText, '['), ']')"/></td>
             <td><xsl:value-of select="app:code-text($v_Referenz, 'Probenvorbehandlung', @Probenvorbehandlung)"/></td>

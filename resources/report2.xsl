@@ -102,6 +102,7 @@ table.werte td:nth-child(1) { text-align: right; }
 table.werte td:nth-child(2) { white-space: nowrap; }
 table.werte td:nth-child(5) { text-align: center; }
 table.werte td:nth-child(6) { text-align: right; }
+table.werte td.lang { overflow-wrap: anywhere; }
 p { margin: 10pt 0 0 0; padding: 0; }
 table.beurteilung, table.werte { margin-top: 8pt; }
 table.kopf td, table.beurteilung td, table.probenahme td, .datei { overflow-wrap: anywhere; }
@@ -360,7 +361,12 @@ table.werte td:nth-child(3), table.werte td:nth-child(4) { overflow-wrap: anywhe
             <td><xsl:value-of select="app:code-text($v_Referenz, 'Parameter', @Parameter)"/></td>
             <td><xsl:value-of select="app:code-text($v_Referenz, 'Probenvorbehandlung', @Probenvorbehandlung)"/></td>
             <td><xsl:value-of select="@Sonderzeichen"/></td>
-            <td><xsl:value-of select="@Messwert"/></td>
+            <!-- A value longer than a valid one (ten characters) may wrap anywhere, so it
+                 cannot push the table past the page; only such a row carries the class. -->
+            <td>
+              <xsl:if test="string-length(@Messwert) &gt; 10"><xsl:attribute name="class">lang</xsl:attribute></xsl:if>
+              <xsl:value-of select="@Messwert"/>
+            </td>
           </tr>
         </xsl:for-each>
       </tbody>

@@ -26,10 +26,8 @@
 #include "exchange/ExchangeReader.h"
 #include "exchange/Export.h"
 #include "report/ReportTransform.h"
-#include "report/CWebBrowser2.h"
-#include "report/PdfRenderJob.h"
+#include "ui/ReportModule.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -648,7 +646,8 @@ Outcome WritePdf(const QByteArray &html, const QString &target)
     if (!written.ok())
         return failed(written.sError);
     QString why;
-    if (!CPdfRenderJob::HtmlFileToPdf(page, pdf, &why))
+    IPdfModule *module = ReportModule::Pdf(&why);
+    if (!module || !module->HtmlFileToPdf(page, pdf, &why))
         return failed(why);
     QFile made(pdf);
     if (!made.open(QIODevice::ReadOnly))
@@ -793,7 +792,6 @@ int main(int argc, char *argv[])
     if (WantsPdf(opt)) {
         // The browser engine needs a GUI application. A batch run often has no screen: then
         // the off-screen platform serves.
-        CWebBrowser2::PrepareProcess(true);
         // The engine describes its graphics set-up on every start; in a batch run that reads
         // like a fault. QT_LOGGING_RULES can still turn it on.
         QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
@@ -808,8 +806,15 @@ int main(int argc, char *argv[])
         }
         // Only the program's name reaches the application object: the tool's own arguments
         // are no options of the GUI library or of the engine.
+        // The browser engine and its widgets come with the PDF part, loaded only now.
         static int nAppArgs = 1;
-        app = std::make_unique<QApplication>(nAppArgs, argv);
+        QString why;
+        IPdfModule *module = ReportModule::Pdf(&why);
+        if (!module)
+            return Report(Outcome::error(QStringLiteral("Der Programmteil \"%1\" kann nicht geladen werden: %2")
+                                             .arg(ReportModule::ModulePath(QStringLiteral("tivor_pdf")), why)),
+                          QString(), kExitUsage);
+        app.reset(module->CreateApplication(nAppArgs, argv));
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

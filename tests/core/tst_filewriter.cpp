@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +103,8 @@ private slots:
     void failingDeviceGivesTheSystemsReason_data();
     void failingDeviceGivesTheSystemsReason();
     void writesWholeAndReplaces();
+    void accessOfTheWrittenFile_data();
+    void accessOfTheWrittenFile();
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
 };
@@ -149,6 +152,44 @@ void TestFileWriter::writesWholeAndReplaces()
     QCOMPARE(folder.sReason, SystemText(EISDIR));
     QVERIFY(QDir(dir.path()).rmdir(QStringLiteral("ordner")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"a.txt"});
+}
+
+void TestFileWriter::accessOfTheWrittenFile_data()
+{
+    QTest::addColumn<int>("access");
+    QTest::addColumn<int>("earlierMode"); // -1: no file before
+    QTest::addColumn<int>("umaskBits");
+    QTest::addColumn<int>("expectedMode");
+    const int shared = int(FileWriter::Access::Shared);
+    const int owner = int(FileWriter::Access::OwnerOnly);
+    QTest::newRow("shared, new file: the umask decides") << shared << -1 << 022 << 0644;
+    QTest::newRow("shared, a file before keeps its mode") << shared << 0640 << 022 << 0640;
+    QTest::newRow("owner only, new file") << owner << -1 << 022 << 0600;
+    QTest::newRow("owner only, open umask") << owner << -1 << 0 << 0600;
+    QTest::newRow("owner only, a readable file before") << owner << 0644 << 022 << 0600;
+}
+
+void TestFileWriter::accessOfTheWrittenFile()
+{
+    QFETCH(int, access);
+    QFETCH(int, earlierMode);
+    QFETCH(int, umaskBits);
+    QFETCH(int, expectedMode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    const QByteArray name = QFile::encodeName(path);
+    if (earlierMode >= 0) {
+        QVERIFY(writeAll(path, kOld));
+        QCOMPARE(::chmod(name.constData(), mode_t(earlierMode)), 0);
+    }
+    const mode_t before = ::umask(mode_t(umaskBits));
+    const FileWriter::Result r = FileWriter::WriteWholeFile(path, QByteArray(5000, 'n'), FileWriter::Access(access));
+    ::umask(before);
+    QVERIFY2(r.ok(), qPrintable(r.sReason));
+    struct stat st;
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), expectedMode);
+    QCOMPARE(readAll(path), QByteArray(5000, 'n'));
 }
 
 // Each writer on a disk that has no room (0 bytes free) or room for only a part of the content

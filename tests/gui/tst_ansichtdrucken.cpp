@@ -90,6 +90,8 @@ private slots:
     void closingWhileTheRestIsMade();
     void printWhileTheRestIsMadeWaitsForIt();
     void completingThePreviewKeepsPageAndZoom();
+    void temporaryFilesAreTheOwnersAlone();
+    void previewOpensWhileTheViewLoads();
 
 private:
     // A dialog on the small fixture, shown and rendered.
@@ -419,25 +421,35 @@ void TestAnsichtDrucken::printToFile_data()
     QTest::addColumn<bool>("fromPreview");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
-    QTest::addColumn<QStringList>("present");
-    QTest::addColumn<QStringList>("absent");
-    const QStringList all{"Sickerwasserschacht S1", "Pegel P2", "Pegel P3", "Blei"};
-    QTest::newRow("all pages") << false << 0 << 0 << all << QStringList();
-    QTest::newRow("pages 2 to 3") << false << 2 << 3 << QStringList{"Pegel P2", "Pegel P3"}
-                                  << QStringList{"Sickerwasserschacht S1"};
-    QTest::newRow("page 1 from the preview") << true << 1 << 1 << QStringList{"Sickerwasserschacht S1"}
-                                             << QStringList{"Pegel P2", "Pegel P3"};
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<bool>("lastFirst");
+    QTest::addColumn<QStringList>("order"); // the sampling on each page of the file
+    const QString s1 = QStringLiteral("Sickerwasserschacht S1");
+    const QString p2 = QStringLiteral("Pegel P2");
+    const QString p3 = QStringLiteral("Pegel P3");
+    QTest::newRow("all pages") << false << 0 << 0 << 1 << true << false << QStringList{s1, p2, p3};
+    QTest::newRow("pages 2 to 3") << false << 2 << 3 << 1 << true << false << QStringList{p2, p3};
+    QTest::newRow("page 1 from the preview") << true << 1 << 1 << 1 << true << false << QStringList{s1};
+    QTest::newRow("pages 2 to 3, two copies, last first")
+        << false << 2 << 3 << 2 << true << true << QStringList{p3, p2, p3, p2};
+    QTest::newRow("all pages, two copies not collated")
+        << false << 0 << 0 << 2 << false << false << QStringList{s1, s1, p2, p2, p3, p3};
+    QTest::newRow("all pages last first, from the preview")
+        << true << 0 << 0 << 1 << true << true << QStringList{p3, p2, s1};
 }
 
 // "Print to file" through the print dialog (answered by the recorder) writes the chosen pages
-// of the report's PDF, with their text.
+// of the report's PDF, with their text, as many copies and in the order the dialog asked for.
 void TestAnsichtDrucken::printToFile()
 {
     QFETCH(bool, fromPreview);
     QFETCH(int, from);
     QFETCH(int, to);
-    QFETCH(QStringList, present);
-    QFETCH(QStringList, absent);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(bool, lastFirst);
+    QFETCH(QStringList, order);
 
     ScopedPrintDialogRecorder printDialog;
     ScopedMessageRecorder messages;
@@ -446,7 +458,13 @@ void TestAnsichtDrucken::printToFile()
 
     const QString target = m_TempDir.filePath(QStringLiteral("ausdruck.pdf"));
     QFile::remove(target);
-    printDialog.recorder.answers.append(RecordingPrintDialogService::toFile(target, from, to));
+    const auto toFile = RecordingPrintDialogService::toFile(target, from, to);
+    printDialog.recorder.answers.append([=](QPrinter &printer) {
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+        printer.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        return toFile(printer);
+    });
     if (fromPreview) {
         auto seen = whenModal<CDruckvorschauDlg>(
             [](CDruckvorschauDlg *d) { return d->isVisible() && d->Document()->pageCount() > 0; },
@@ -468,15 +486,17 @@ void TestAnsichtDrucken::printToFile()
     QCOMPARE(printDialog.recorder.calls.first().nToPage, 3);
     QCOMPARE(printDialog.recorder.calls.first().parent != dlg.get(), fromPreview);
 
-    QCOMPARE(PdfPageCount(target), from > 0 ? to - from + 1 : 3);
-    const QString text = PdfText(target);
-    QVERIFY(text.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")) == (from <= 1));
-    for (const QString &word : present)
-        QVERIFY2(text.contains(word), qPrintable(word));
-    for (const QString &word : absent)
-        QVERIFY2(!text.contains(word), qPrintable(word));
-    // All pages: the PDF of the view as it is.
-    if (from == 0)
+    QCOMPARE(PdfPageCount(target), order.size());
+    const QStringList samplings{"Sickerwasserschacht S1", "Pegel P2", "Pegel P3"};
+    for (int page = 0; page < order.size(); ++page) {
+        const QString text = PdfText(target, page + 1);
+        for (const QString &sampling : samplings)
+            QVERIFY2(text.contains(sampling) == (sampling == order.at(page)),
+                     qPrintable(QStringLiteral("page %1: %2").arg(page + 1).arg(sampling)));
+        QCOMPARE(text.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")), order.at(page) == samplings.first());
+    }
+    // All pages once and in order: the PDF of the view as it is.
+    if (order == samplings)
         QCOMPARE(readAll(target), readAll(dlg->PdfPath()));
     QVERIFY(dlg->isVisible());
 }
@@ -733,6 +753,80 @@ void TestAnsichtDrucken::completingThePreviewKeepsPageAndZoom()
     QCOMPARE(preview.cursor().shape(), Qt::ArrowCursor);
     preview.GoToPage(2);
     QCOMPARE(preview.CurrentPage(), 2);
+}
+
+// The page, the report's beginning and every PDF made of them hold the user's data in a shared
+// temporary directory: only the owner may read them.
+void TestAnsichtDrucken::temporaryFilesAreTheOwnersAlone()
+{
+    ScopedMessageRecorder messages;
+    auto dlg = openWithExcerpt();
+    QVERIFY(dlg);
+    const auto others = [this] {
+        QStringList readable;
+        for (const QFileInfo &file : QDir(m_TempDir.path()).entryInfoList({QStringLiteral("~DE*")}, QDir::Files)) {
+            const QFile::Permissions perms = file.permissions();
+            if (perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther))
+                readable << file.fileName();
+        }
+        return readable;
+    };
+    QStringList atOpening;
+    QStringList filesAtOpening;
+    connect(dlg.get(), &CAnsichtDruckenDlg::PreviewOpening, this, [&](CDruckvorschauDlg *) {
+        atOpening = others();
+        filesAtOpening = leftTemporaryFiles();
+    });
+    QStringList atEnd;
+    auto seen = whenModal<CDruckvorschauDlg>([](CDruckvorschauDlg *d) { return d->isVisible() && d->IsComplete(); },
+                                             [&](CDruckvorschauDlg *d) {
+                                                 atEnd = others();
+                                                 d->reject();
+                                             });
+    QTest::mouseClick(dlg->button(3), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return *seen; }, kLoadTimeoutMs));
+    QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
+    // The page, its beginning and the beginning's PDF were there when the preview opened.
+    QVERIFY2(filesAtOpening.size() >= 3, qPrintable(filesAtOpening.join(QLatin1Char(' '))));
+    QVERIFY2(atOpening.isEmpty(), qPrintable(atOpening.join(QLatin1Char(' '))));
+    QVERIFY(QFileInfo::exists(dlg->PdfPath()));
+    QVERIFY2(atEnd.isEmpty(), qPrintable(atEnd.join(QLatin1Char(' '))));
+}
+
+// The preview of a long report renders the report's beginning from a file of its own, so a
+// click while the view still loads its page starts at once instead of waiting for the view.
+void TestAnsichtDrucken::previewOpensWhileTheViewLoads()
+{
+    ScopedMessageRecorder messages;
+    auto dlg = std::make_unique<CAnsichtDruckenDlg>(QStringLiteral("a.qd"));
+    dlg->SetDocuments(&m_Doc, &m_Ref);
+    dlg->SetExcerptNodes(1);
+    CMessdatenApp::SetMainWindow(nullptr);
+    int loads = 0;
+    bool beginningMadeBeforeTheViewLoaded = false;
+    connect(dlg->Browser(), &CWebBrowser2::DocumentComplete, this, [&] {
+        if (loads++ == 0)
+            beginningMadeBeforeTheViewLoaded = QFileInfo::exists(dlg->TempFilePath() + QStringLiteral("-Anfang"));
+    });
+    bool opened = false;
+    connect(dlg.get(), &CAnsichtDruckenDlg::PreviewOpening, this, [&](CDruckvorschauDlg *d) {
+        opened = true;
+        QTimer::singleShot(0, d, &QDialog::reject);
+    });
+    long stateAtClick = -1;
+    bool excerptAtClick = false;
+    dlg->show();
+    // Runs once the rendering waits for the view, which has just been told to load the page.
+    QTimer::singleShot(0, dlg.get(), [&] {
+        stateAtClick = dlg->Browser()->ReadyState();
+        excerptAtClick = dlg->HasExcerpt();
+        dlg->button(3)->click();
+    });
+    QVERIFY(QTest::qWaitFor([&] { return opened && loads > 0; }, kLoadTimeoutMs));
+    QCOMPARE(stateAtClick, long(CWebBrowser2::READYSTATE_LOADING));
+    QVERIFY(excerptAtClick);
+    QVERIFY(beginningMadeBeforeTheViewLoaded);
+    QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestAnsichtDrucken)

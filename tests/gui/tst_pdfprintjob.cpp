@@ -3,6 +3,7 @@
 // printer, writing chosen pages of a PDF (vector, text kept) and painting pages one at a time.
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
+#include "document/Messages.h"
 #include "report/PdfPrintJob.h"
 
 #include <QFileInfo>
@@ -30,12 +31,16 @@ private slots:
     void cupsJobOptions();
     void chosenPages_data();
     void chosenPages();
+    void pagesForFile_data();
+    void pagesForFile();
     void settingsFromPrinter();
     void writePdfPages_data();
     void writePdfPages();
     void writePdfPagesFailures();
+    void writePdfPagesForTheOwnerAlone();
     void paintPagesOneAtATime();
     void unknownPrinterIsRefused();
+    void routeOfTheDialogsChoice();
 
 private:
     // A vector PDF of `pages` A4 pages, page n showing "Seite n" and "Parameter n".
@@ -151,6 +156,40 @@ void TestPdfPrintJob::chosenPages()
     QCOMPARE(PdfPrintJob::ChosenPages(s, pageCount), expected);
 }
 
+void TestPdfPrintJob::pagesForFile_data()
+{
+    QTest::addColumn<Ranges>("ranges");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<bool>("lastFirst");
+    QTest::addColumn<QList<int>>("expected");
+
+    QTest::newRow("all, once") << Ranges() << 1 << true << false << QList<int>{0, 1, 2, 3};
+    QTest::newRow("no copies counts as one") << Ranges{{2, 3}} << 0 << true << false << QList<int>{1, 2};
+    QTest::newRow("last page first") << Ranges() << 1 << true << true << QList<int>{3, 2, 1, 0};
+    QTest::newRow("pages 2 to 4, two copies, last first")
+        << Ranges{{2, 4}} << 2 << true << true << QList<int>{3, 2, 1, 3, 2, 1};
+    QTest::newRow("three copies collated") << Ranges{{1, 2}} << 3 << true << false << QList<int>{0, 1, 0, 1, 0, 1};
+    QTest::newRow("two copies not collated") << Ranges{{1, 2}} << 2 << false << false << QList<int>{0, 0, 1, 1};
+    QTest::newRow("not collated, last first") << Ranges{{1, 2}} << 2 << false << true << QList<int>{1, 1, 0, 0};
+    QTest::newRow("nothing chosen stays nothing") << Ranges{{7, 9}} << 2 << true << true << QList<int>();
+}
+
+void TestPdfPrintJob::pagesForFile()
+{
+    QFETCH(Ranges, ranges);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(bool, lastFirst);
+    QFETCH(QList<int>, expected);
+    Settings s;
+    s.ranges = ranges;
+    s.nCopies = copies;
+    s.bCollate = collate;
+    s.bLastPageFirst = lastFirst;
+    QCOMPARE(PdfPrintJob::PagesForFile(s, 4), expected);
+}
+
 void TestPdfPrintJob::settingsFromPrinter()
 {
     QPrinter printer;
@@ -233,6 +272,24 @@ void TestPdfPrintJob::writePdfPagesFailures()
     QCOMPARE(readAll(target), QByteArrayLiteral("old"));
 }
 
+// The view's temporary PDFs hold the user's data in a shared directory: only the owner may read
+// them, whether the pages are a part or the whole and whatever mode an earlier file had.
+void TestPdfPrintJob::writePdfPagesForTheOwnerAlone()
+{
+    const QString source = makePdf(3);
+    for (const QList<int> &pages : {QList<int>{0, 1, 2}, QList<int>{1}}) {
+        const QString target = m_Dir.filePath(QStringLiteral("eigen.pdf"));
+        QVERIFY(writeAll(target, QByteArrayLiteral("old")));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                  | QFileDevice::ReadOther));
+        QString why;
+        QVERIFY2(PdfPrintJob::WritePdfPages(source, target, pages, &why, FileWriter::Access::OwnerOnly), qPrintable(why));
+        QCOMPARE(QFileInfo(target).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(PdfPageCount(target), pages.size());
+    }
+}
+
 // Where the PDF cannot be sent as it is, each page is painted at no more than 600 dpi.
 void TestPdfPrintJob::paintPagesOneAtATime()
 {
@@ -290,6 +347,22 @@ void TestPdfPrintJob::unknownPrinterIsRefused()
     QString why;
     QCOMPARE(PdfPrintJob::SendPdfToCups(name, makePdf(1), QStringLiteral("Test"), Settings(), &why), 0);
     QVERIFY2(why.contains(name), qPrintable(why));
+}
+
+// The dialog's choice: a file is written; a printer the print system does not know (it stopped,
+// went away or dropped the printer after the dialog listed it) is refused at once with the
+// printer's name and the print system's reason, and nothing is painted for nobody.
+void TestPdfPrintJob::routeOfTheDialogsChoice()
+{
+    QString why;
+    QCOMPARE(PdfPrintJob::RouteFor(true, QString(), &why), PdfPrintJob::Route::File);
+    QVERIFY(why.isEmpty());
+    const QString name = QStringLiteral("tivor-test-weggegangen");
+    QCOMPARE(PdfPrintJob::RouteFor(false, name, &why), PdfPrintJob::Route::Unreachable);
+    QVERIFY2(why.startsWith(QStringLiteral("Der Drucker \"%1\" ist nicht erreichbar. Es wurde nichts gedruckt.\n\n").arg(name)),
+             qPrintable(why));
+    // The print system's own reason follows.
+    QVERIFY2(why.size() > FormatMessage(9300, {name, QString()}).size(), qPrintable(why));
 }
 
 QTEST_MAIN(TestPdfPrintJob)

@@ -1,0 +1,97 @@
+#include "ui/ReportModule.h"
+
+#include "document/Messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <unistd.h>
+
+namespace {
+
+IReportModule *g_pView = nullptr;
+IPdfModule *g_pPdf = nullptr;
+
+// The folder of the running executable, also before the application object exists (the
+// batch tool loads the PDF part before it makes its GUI application). The links in bin/
+// lead to the program folder, where the modules lie.
+QString ExecutableFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
+// Loads the module `name` from the executable's folder; it registers itself while it loads.
+// A module stays loaded for the rest of the run.
+bool Load(const QString &name, QString *why)
+{
+    const QString path = ReportModule::ModulePath(name);
+    auto *library = new QLibrary(path);
+    library->setLoadHints(QLibrary::PreventUnloadHint);
+    if (library->load())
+        return true;
+    if (why)
+        *why = library->errorString();
+    delete library;
+    return false;
+}
+
+} // namespace
+
+namespace ReportModule {
+
+void PrepareProcess(bool bHeadlessFallback)
+{
+    if (bHeadlessFallback && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+QString ModulePath(const QString &name)
+{
+    return QDir(ExecutableFolder()).filePath(QStringLiteral("lib") + name + QStringLiteral(".so"));
+}
+
+IReportModule *View(QString *why)
+{
+    if (!g_pView && Load(QStringLiteral("tivor_report"), why) && !g_pView && why)
+        *why = QStringLiteral("Der Programmteil meldet sich nicht an.");
+    return g_pView;
+}
+
+IPdfModule *Pdf(QString *why)
+{
+    if (!g_pPdf && Load(QStringLiteral("tivor_pdf"), why) && !g_pPdf && why)
+        *why = QStringLiteral("Der Programmteil meldet sich nicht an.");
+    return g_pPdf;
+}
+
+void ViewPrint(const QString &fileName, QWidget *parent)
+{
+    QString why;
+    if (IReportModule *view = View(&why)) {
+        view->ViewPrint(fileName, parent);
+        return;
+    }
+    Messages().show(FormatMessage(9301, {ModulePath(QStringLiteral("tivor_report")), why}),
+                    MsgButtons::Ok, MsgIcon::Error);
+}
+
+void RegisterView(IReportModule *module)
+{
+    g_pView = module;
+}
+
+void RegisterPdf(IPdfModule *module)
+{
+    g_pPdf = module;
+}
+
+} // namespace ReportModule

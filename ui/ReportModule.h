@@ -1,0 +1,71 @@
+#pragma once
+// The view/print part of the program behind a small interface, loaded when it is first used.
+//
+// The view/print dialog, its preview and printing need the web engine, Qt PDF, print support,
+// CUPS and qpdf; relocating those at every start costs a third of the start-up. So they live in
+// modules beside the executable, loaded at run time:
+//  - "tivor_report": the view/print dialog (F8, the print mode "/p") and the help window;
+//  - "tivor_pdf": the browser that renders an HTML file into a PDF (the batch tool's PDF report).
+// A module registers its implementation when it is loaded (RegisterView, RegisterPdf); a
+// program that links the code directly (the tests) has it registered from the start, and then
+// nothing is loaded.
+//
+// This file and ReportModule.cpp need QtCore only, so the batch tool compiles them without
+// the widget library.
+
+#include <QString>
+
+class QCoreApplication;
+class QWidget;
+
+// What the main form and the print mode ask of the view/print part.
+class IReportModule
+{
+public:
+    virtual ~IReportModule() = default;
+    // Shows the view/print dialog for the data document and returns when it closes. `parent`
+    // is the main form, or null in print mode.
+    virtual void ViewPrint(const QString &fileName, QWidget *parent) = 0;
+    // Shows the help document `path` in the program's help window. False when this module has
+    // no help window.
+    virtual bool ShowHelp(const QString &path, QWidget *parent) = 0;
+};
+
+// What the batch tool asks of the PDF part.
+class IPdfModule
+{
+public:
+    virtual ~IPdfModule() = default;
+    // Sets the process up for the web engine (a run without a display uses the off-screen
+    // platform) and makes the GUI application object the engine needs.
+    virtual QCoreApplication *CreateApplication(int &argc, char **argv) = 0;
+    // Loads the HTML file into a browser of its own and writes it as a PDF file on A4. False
+    // with *why on failure.
+    virtual bool HtmlFileToPdf(const QString &htmlPath, const QString &pdfPath, QString *why) = 0;
+};
+
+namespace ReportModule {
+
+// Sets up the process for the web engine; must run before the application object exists,
+// even though the engine itself comes later with a module. The engine's sandbox refuses to run
+// as root (containers, build servers) and would end the process; the engine needs shared
+// OpenGL contexts. With `bHeadlessFallback` a run without any display uses the off-screen
+// platform (batch runs on servers).
+void PrepareProcess(bool bHeadlessFallback);
+
+// The view/print part, loaded on first use; null when it cannot be loaded (*why says why).
+IReportModule *View(QString *why = nullptr);
+// The PDF part, loaded on first use; null when it cannot be loaded (*why says why).
+IPdfModule *Pdf(QString *why = nullptr);
+
+// The view/print dialog for the data document, or a message when the part cannot be loaded.
+void ViewPrint(const QString &fileName, QWidget *parent = nullptr);
+
+// Called by the modules' code when it is loaded (or linked in).
+void RegisterView(IReportModule *module);
+void RegisterPdf(IPdfModule *module);
+
+// The path of the module `name` ("tivor_report"): its file in the executable's folder.
+QString ModulePath(const QString &name);
+
+} // namespace ReportModule
