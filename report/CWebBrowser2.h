@@ -86,7 +86,8 @@ public:
 
     // Sets up the process for the web engine; must run before the application object exists.
     // The engine's sandbox refuses to run as root (containers, build servers) and would end
-    // the process; the engine needs shared OpenGL contexts. With `bHeadlessFallback` a run
+    // the process; the engine needs shared OpenGL contexts; the page's accessibility tree is
+    // always built, also for a screen reader started after the program. With `bHeadlessFallback` a run
     // without any display uses the off-screen platform (batch runs on servers).
     static void PrepareProcess(bool bHeadlessFallback);
 
