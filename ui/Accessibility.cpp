@@ -171,7 +171,7 @@ private:
 // combo box after its current text on this platform, and a screen reader then reads the value
 // as the name and no label.) The children are those of the toolkit's interface: the list,
 // then the edit field of an editable box.
-class ComboAccessible : public QAccessibleWidget, public QAccessibleActionInterface
+class ComboAccessible : public QAccessibleWidget
 {
 public:
     explicit ComboAccessible(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
@@ -230,19 +230,8 @@ public:
         return s;
     }
 
-    void *interface_cast(QAccessible::InterfaceType t) override
-    {
-        if (t == QAccessible::ActionInterface)
-            return static_cast<QAccessibleActionInterface *>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
-
     // actions: open the list
     QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
-    QString localizedActionDescription(const QString &name) const override
-    {
-        return QAccessibleActionInterface::localizedActionDescription(name);
-    }
     void doAction(const QString &name) override
     {
         if (name == showMenuAction() || name == pressAction()) {
