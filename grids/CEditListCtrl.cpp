@@ -597,9 +597,15 @@ bool CEditListCtrl::GoToCell(int nRow, int nCol, bool bEnsureVisible)
     pEditor->raise();
     LoadEditor();
     NameCurrentEditor(this); // before the focus event, which speaks of the new cell
-    // A command from outside the grid (a row button) keeps the focus where it is.
-    if (m_nFocusStaysOutside == 0 || FocusInsideGrid(this))
-        pEditor->setFocus(Qt::OtherFocusReason);
+    // A command from outside the grid (a row button) keeps the focus where it is. Within a
+    // longer movement (Enter: to the end of the row, then to the next row) the editor where
+    // the movement ends takes the focus, once.
+    if (m_nFocusStaysOutside == 0 || FocusInsideGrid(this) || m_bFocusLetGo) {
+        if (m_nCaretMoves > 1)
+            m_bFocusPending = true;
+        else
+            pEditor->setFocus(Qt::OtherFocusReason);
+    }
     UpdateSelectionColours(); // an editor opened in a grid without the focus is grey
     return true;
 }
@@ -620,6 +626,7 @@ void CEditListCtrl::BeginCaretMove()
         return;
     m_bCaretMoved = false;
     m_bFocusLetGo = false;
+    m_bFocusPending = false;
     m_pFocusBeforeMove = QApplication::focusWidget();
 }
 
@@ -627,15 +634,18 @@ void CEditListCtrl::EndCaretMove()
 {
     if (--m_nCaretMoves > 0)
         return;
-    QWidget *pFocus = QApplication::focusWidget();
-    bool bFocusMoved = m_bFocusLetGo || pFocus != m_pFocusBeforeMove;
-    if (m_bFocusLetGo && !pFocus && isVisible()) {
+    QWidget *pEditor = GetEditor(m_nCurCol);
+    if (m_bFocusPending && pEditor && !pEditor->isHidden()) {
+        pEditor->setFocus(Qt::OtherFocusReason);
+    } else if (m_bFocusLetGo && !QApplication::focusWidget() && isVisible()) {
         // The movement ended where no editor opened: the grid keeps the focus.
         ++m_nNoFocusForward;
         setFocus(Qt::OtherFocusReason);
         --m_nNoFocusForward;
     }
+    const bool bFocusMoved = m_bFocusLetGo || QApplication::focusWidget() != m_pFocusBeforeMove;
     m_bFocusLetGo = false;
+    m_bFocusPending = false;
     m_pFocusBeforeMove = nullptr;
     if (m_bCaretMoved) {
         m_bCaretMoved = false;
@@ -918,11 +928,15 @@ void CEditListCtrl::paintEvent(QPaintEvent *pEvent)
     PaintFocusMark();
     if (m_bTakesInput || m_sEmptyAreaText.isEmpty() || GetRowCount() > 0)
         return;
-    // Why nothing can be typed here, in the middle of the empty area, readable (4.5 : 1).
+    // Why nothing can be typed here, in the middle of the empty area: a grey that is readable
+    // (4.5 : 1, with room for the lighter edges of the letters).
     QPainter painter(viewport());
-    QColor text = palette().color(QPalette::PlaceholderText);
-    if (ContrastRatio(text, palette().color(QPalette::Base)) < 4.5)
-        text = palette().color(QPalette::Text);
+    const QColor base = palette().color(QPalette::Base);
+    QColor text = palette().color(QPalette::Disabled, QPalette::Text);
+    text.setAlpha(255);
+    const bool bDarken = RelativeLuminance(base) > 0.5;
+    for (int i = 0; i < 60 && ContrastRatio(text, base) < 5.0; ++i)
+        text = bDarken ? text.darker(110) : text.lighter(110);
     painter.setPen(text);
     painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_sEmptyAreaText);
 }
@@ -956,8 +970,10 @@ void CEditListCtrl::PaintFocusMark()
     QPainter painter(viewport());
     painter.setPen(QPen(FocusMarkColour(), 0)); // one pixel wide, as often as the mark is wide
     painter.setBrush(Qt::NoBrush);
+    // Inside the cell's grid lines (an outline drawn with a one-pixel pen covers its
+    // rectangle's right and bottom edge as well).
     for (int i = 0; i < kFocusMarkWidth; ++i)
-        painter.drawRect(rcCell.adjusted(i, i, -1 - i, -1 - i));
+        painter.drawRect(rcCell.adjusted(i, i, -2 - i, -2 - i));
 }
 
 // =========================================================================================

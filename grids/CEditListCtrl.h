@@ -297,6 +297,7 @@ private:
     int m_nCaretMoves = 0;           // > 0 while a movement of the caret runs
     bool m_bCaretMoved = false;      // GoToCell ran during the movement
     bool m_bFocusLetGo = false;      // an editor let go of the focus during the movement
+    bool m_bFocusPending = false;    // the editor where the movement ends takes the focus
     QWidget *m_pFocusBeforeMove = nullptr; // the focus widget when the movement began
     int m_nFocusStaysOutside = 0;    // > 0 while a command from outside the grid moves the caret
 

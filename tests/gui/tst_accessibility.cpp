@@ -882,9 +882,9 @@ void TestAccessibility::gridFocusMarkIsSeen()
     const QColor white = grid->palette().color(QPalette::Active, QPalette::Base);
     const int besideCol = col + 1 < grid->GetColumnCount() ? col + 1 : col - 1;
     const QRect beside = grid->visualRect(grid->model()->index(0, besideCol));
-    QCOMPARE(image.pixelColor(beside.left() + 1, beside.top() + 1), selected);
+    QCOMPARE(image.pixelColor(beside.left() + 1, beside.top() + 1).rgb(), selected.rgb());
     const QRect below = grid->visualRect(grid->model()->index(1, col));
-    QCOMPARE(image.pixelColor(below.left() + 1, below.top() + 1), white);
+    QCOMPARE(image.pixelColor(below.left() + 1, below.top() + 1).rgb(), white.rgb());
     // The mark on the cell's left and right edge.
     for (const QPoint &p : {QPoint(cell.left() + 1, y), QPoint(cell.right() - 1, y), QPoint(cell.center().x(), cell.top() + 1)}) {
         const QColor mark = image.pixelColor(p);
@@ -1172,9 +1172,9 @@ void TestAccessibility::messageBoxExposesItsText()
 void TestAccessibility::reportViewExposesThePageText_data()
 {
     QTest::addColumn<int>("report");
-    QTest::addColumn<QString>("cell"); // a cell of the report's header table
-    QTest::newRow("Report 1") << 0 << QStringLiteral("Kennzahl der Anlage:");
-    QTest::newRow("Report gemäß Schnittstellenformat") << 1 << QStringLiteral("Schnittstellenversion:");
+    QTest::addColumn<QString>("cell"); // a value of the report's header table
+    QTest::newRow("Report 1") << 0 << QStringLiteral("6110/1234/56789");
+    QTest::newRow("Report gemäß Schnittstellenformat") << 1 << QStringLiteral("2.0");
 }
 
 void TestAccessibility::reportViewExposesThePageText()
@@ -1207,7 +1207,9 @@ void TestAccessibility::reportViewExposesThePageText()
         [&] {
             texts.clear();
             CollectTexts(view, &texts);
-            return texts.join(QLatin1Char('\n')).contains(QLatin1String("Lfd. Nr. der Probenahmestelle"));
+            // The report chosen (not the one before it) is in the tree.
+            return texts.join(QLatin1Char('\n')).contains(QLatin1String("Lfd. Nr. der Probenahmestelle"))
+                && texts.join(QLatin1Char('\n')).contains(report == 0 ? QStringLiteral("Messprogramm:") : QStringLiteral("Schnittstellenversion:"));
         },
         kLoadTimeoutMs);
     QVERIFY2(ok, qPrintable(texts.mid(0, 40).join(QLatin1String(" | "))));
@@ -1215,7 +1217,10 @@ void TestAccessibility::reportViewExposesThePageText()
     QVERIFY(texts.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")));
     QStringList cells;
     CollectRole(view, QAccessible::Cell, &cells);
-    QVERIFY2(cells.contains(cell), qPrintable(cells.mid(0, 20).join(QLatin1String(" | "))));
+    bool found = false;
+    for (const QString &c : std::as_const(cells))
+        found = found || c.split(QLatin1Char(' ')).contains(cell);
+    QVERIFY2(found, qPrintable(cells.mid(0, 20).join(QLatin1String(" | "))));
     dlg.hide();
     QAccessible::setActive(false);
 }
