@@ -87,8 +87,9 @@ public:
     // Sets up the process for the web engine; must run before the application object exists.
     // The engine's sandbox refuses to run as root (containers, build servers) and would end
     // the process; the engine needs shared OpenGL contexts; the page's accessibility tree is
-    // always built, also for a screen reader started after the program. With `bHeadlessFallback` a run
-    // without any display uses the off-screen platform (batch runs on servers).
+    // always built, also for a screen reader started after the program. With
+    // `bHeadlessFallback` a run without any display uses the off-screen platform (batch runs
+    // on servers).
     static void PrepareProcess(bool bHeadlessFallback);
 
     // A4 portrait with the report's margins (20 mm left, 15 mm elsewhere).

@@ -134,6 +134,15 @@ void CollectTexts(QAccessibleInterface *iface, QStringList *out, int depth = 0)
         CollectTexts(iface->child(i), out, depth + 1);
 }
 
+// The first column of a grid that has an editor, -1 if none.
+int FirstEditableColumn(const CEditListCtrl *grid)
+{
+    for (int c = 0; c < grid->GetColumnCount(); ++c)
+        if (grid->GetEditor(c))
+            return c;
+    return -1;
+}
+
 // The interface of `object` in the tree below `iface` (depth-first, bounded), or null.
 QAccessibleInterface *FindInTree(QAccessibleInterface *iface, QObject *object, int depth = 0)
 {
@@ -659,10 +668,7 @@ void TestAccessibility::gridAnnouncesTheCurrentCell()
     form->OpenFile(gridsCopy());
     CMesswertList *grid = form->MesswertList();
     QVERIFY(grid && grid->GetRowCount() > 1);
-    int col = -1;
-    for (int c = 0; c < grid->GetColumnCount() && col < 0; ++c)
-        if (grid->GetEditor(c))
-            col = c;
+    const int col = FirstEditableColumn(grid);
     QVERIFY(col >= 0);
     QVERIFY(grid->GoToCell(0, col, true));
 
@@ -687,10 +693,7 @@ void TestAccessibility::ctrlTabLeavesTheGrid()
     auto form = showForm();
     form->OpenFile(gridsCopy());
     CProbenahmeList *grid = form->ProbenahmeList();
-    int col = -1;
-    for (int c = 0; c < grid->GetColumnCount() && col < 0; ++c)
-        if (grid->GetEditor(c))
-            col = c;
+    const int col = FirstEditableColumn(grid);
     QVERIFY(grid->GoToCell(0, col, true));
     QWidget *editor = QApplication::focusWidget();
     QVERIFY(editor && grid->isAncestorOf(editor));
@@ -765,10 +768,7 @@ void TestAccessibility::gridEditorIsInTheTree()
     auto form = showForm();
     form->OpenFile(gridsCopy());
     CProbenahmeList *grid = form->ProbenahmeList();
-    int col = -1;
-    for (int c = 0; c < grid->GetColumnCount() && col < 0; ++c)
-        if (grid->GetEditor(c))
-            col = c;
+    const int col = FirstEditableColumn(grid);
     QVERIFY(grid->GoToCell(0, col, true));
     QWidget *editor = grid->GetEditor(col);
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(form.get());
@@ -834,10 +834,7 @@ void TestAccessibility::tabOrderWithAnOpenEditor()
     auto form = showForm();
     form->OpenFile(gridsCopy());
     CMesswertList *grid = form->MesswertList();
-    int col = -1;
-    for (int c = 0; c < grid->GetColumnCount() && col < 0; ++c)
-        if (grid->GetEditor(c))
-            col = c;
+    const int col = FirstEditableColumn(grid);
     QVERIFY(grid->GoToCell(0, col, true));
     QWidget *last = form->control(IDC_PRUEFEN);
     QWidget *first = form->control(IDC_UEBERWACHUNGSDATUM);
@@ -865,10 +862,7 @@ void TestAccessibility::gridFocusMarkIsSeen()
     form->OpenFile(gridsCopy());
     CProbenahmeList *grid = form->ProbenahmeList();
     QVERIFY(grid->GetRowCount() > 1);
-    int col = -1;
-    for (int c = 0; c < grid->GetColumnCount() && col < 0; ++c)
-        if (grid->GetEditor(c))
-            col = c;
+    const int col = FirstEditableColumn(grid);
     QVERIFY(grid->GoToCell(0, col, true));
     grid->CommitEditor(false); // as a command does: the editor closes, the grid has the focus
     QTRY_VERIFY(grid->hasFocus());
@@ -936,10 +930,7 @@ void TestAccessibility::rowButtonsKeepTheFocus()
     form->OpenFile(gridsCopy());
     CMesswertList *grid = form->MesswertList();
     QVERIFY(grid->GetRowCount() > 2);
-    int col = -1;
-    for (int c = 0; c < grid->GetColumnCount() && col < 0; ++c)
-        if (grid->GetEditor(c))
-            col = c;
+    const int col = FirstEditableColumn(grid);
     QVERIFY(grid->GoToCell(1, col, true));
     for (int id : {IDC_MESSWERT_DOWN, IDC_MESSWERT_UP}) {
         QWidget *button = form->control(id);
