@@ -3,6 +3,7 @@
 #include "document/Documents.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
+#include "ui/Accessibility.h"
 #include "ui/ResourceIds.h"
 #include "ui/WaitCursor.h"
 
@@ -38,8 +39,11 @@ CFehlerListeDlg::CFehlerListeDlg(const QList<CheckResult> &faults, QWidget *pare
         connect(ok, &QAbstractButton::clicked, this, &CFehlerListeDlg::accept);
     if (QAbstractButton *cancel = button(IDCANCEL))
         connect(cancel, &QAbstractButton::clicked, this, &CFehlerListeDlg::reject);
-    if (QTableWidget *list = List())
+    if (QTableWidget *list = List()) {
         connect(list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnDoubleClicked(row); });
+        // Tab moves between the cells; Ctrl+Tab, and Tab at either end, go on to the buttons.
+        LeaveTableAtItsEnds(list);
+    }
 }
 
 QTableWidget *CFehlerListeDlg::List() const
@@ -153,9 +157,9 @@ void CFehlerListeDlg::FillList()
 {
     if (QLabel *count = label(IDC_ANZAHL)) {
         if (m_Faults.isEmpty())
-            count->setText(QStringLiteral("Keine Fehler"));
+            SetLabelText(count, QStringLiteral("Keine Fehler")); // the list's name too
         else
-            count->setText(m_Faults.size() == 1 ? QStringLiteral("1 Fehler") : QStringLiteral("%1 Fehler").arg(m_Faults.size()));
+            SetLabelText(count, m_Faults.size() == 1 ? QStringLiteral("1 Fehler") : QStringLiteral("%1 Fehler").arg(m_Faults.size()));
     }
     QTableWidget *list = List();
     if (!list)

@@ -1,6 +1,7 @@
 #include "dialogs/CZwischenablageImportDlg.h"
 
 #include "document/Messages.h"
+#include "ui/Accessibility.h"
 #include "ui/ResourceIds.h"
 
 #include <QAbstractButton>
@@ -49,6 +50,8 @@ CZwischenablageImportDlg::CZwischenablageImportDlg(const xml::Element &probenahm
             connect(radio, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
     if (QRadioButton *komma = radioButton(IDC_KOMMA))
         komma->setChecked(true);
+    // Tab moves between the cells; Ctrl+Tab, and Tab at either end, go on to the dialog.
+    LeaveTableAtItsEnds(table());
 }
 
 CZwischenablageImportDlg::~CZwischenablageImportDlg() = default;

@@ -40,6 +40,15 @@ void FitLimitTo(QLineEdit *pEdit, const QString &strText)
         pEdit->setMaxLength(std::max(nLimit, int(strText.size())));
 }
 
+// Width in pixels of the frame that marks the caret's cell while the grid has the focus.
+constexpr int kFocusMarkWidth = 2;
+
+bool FocusInsideGrid(const QWidget *pGrid)
+{
+    const QWidget *pFocus = QApplication::focusWidget();
+    return pFocus && (pFocus == pGrid || pGrid->isAncestorOf(pFocus));
+}
+
 // Height in pixels of a combo box's drop-down list.
 constexpr int kDropDownHeight = 300;
 
@@ -195,6 +204,9 @@ void CEditListCtrl::RegisterEditor(int nCol, QWidget *pEditor)
     pEditor->setProperty(kEditorIdProperty, g_nNextEditorID++);
     pEditor->installEventFilter(this);
     mc_Editors[static_cast<quint16>(nCol)] = pEditor;
+    // The open editor stands for the grid in the tab order: it follows the grid, not the
+    // controls made before it.
+    QWidget::setTabOrder(this, pEditor);
 }
 
 QLineEdit *CEditListCtrl::CreateEditCtrl(int nCol, unsigned /*dwStyle*/, int nMaxChars)
@@ -334,6 +346,13 @@ void CEditListCtrl::ParkFocus(QWidget *pEditor)
     QWidget *pFocus = window()->focusWidget();
     if (!pFocus || (pFocus != pEditor && !pEditor->isAncestorOf(pFocus)))
         return;
+    if (m_nCaretMoves > 0) {
+        // The caret moves on: the editor lets go of the focus without a stop on the grid,
+        // and the movement gives it to the editor (or the grid) where it ends.
+        m_bFocusLetGo = true;
+        pFocus->clearFocus();
+        return;
+    }
     ++m_nNoFocusForward;
     setFocus(Qt::OtherFocusReason);
     --m_nNoFocusForward;
@@ -540,6 +559,8 @@ bool CEditListCtrl::GoToCell(int nRow, int nCol, bool bEnsureVisible)
 {
     if (nRow < 0 || nRow >= GetRowCount() || nCol < 0 || nCol >= GetColumnCount())
         return false;
+    const CaretMove move(this);
+    m_bCaretMoved = true;
     executeDelayedItemsLayout(); // positions and scroll ranges must know the rows just added
 
     ClearEditor(GetEditor(m_nCurCol));
@@ -555,10 +576,8 @@ bool CEditListCtrl::GoToCell(int nRow, int nCol, bool bEnsureVisible)
         SelectRow(nRow);
 
     QWidget *pEditor = GetEditor(nCol);
-    if (!pEditor) {
-        AnnounceCurrentCell(this);
+    if (!pEditor)
         return false;
-    }
 
     // The editor is 2 pixels taller above and 1 below the cell. A cell whose widened top
     // edge lies less than half the editor's height below the top of the list's client area
@@ -570,7 +589,6 @@ bool CEditListCtrl::GoToCell(int nRow, int nCol, bool bEnsureVisible)
     if (nClientTop - nHeight / 2 < 0) {
         // Shown again as soon as scrolling brings the row back into view.
         m_bEditorOutOfView = true;
-        AnnounceCurrentCell(this);
         return true;
     }
 
@@ -578,9 +596,67 @@ bool CEditListCtrl::GoToCell(int nRow, int nCol, bool bEnsureVisible)
     pEditor->show();
     pEditor->raise();
     LoadEditor();
-    pEditor->setFocus(Qt::OtherFocusReason);
-    AnnounceCurrentCell(this);
+    NameCurrentEditor(this); // before the focus event, which speaks of the new cell
+    // A command from outside the grid (a row button) keeps the focus where it is. Within a
+    // longer movement (Enter: to the end of the row, then to the next row) the editor where
+    // the movement ends takes the focus, once.
+    if (m_nFocusStaysOutside == 0 || FocusInsideGrid(this) || m_bFocusLetGo) {
+        if (m_nCaretMoves > 1)
+            m_bFocusPending = true;
+        else
+            pEditor->setFocus(Qt::OtherFocusReason);
+    }
+    UpdateSelectionColours(); // an editor opened in a grid without the focus is grey
     return true;
+}
+
+CEditListCtrl::CaretMove::CaretMove(CEditListCtrl *pGrid) : m_pGrid(pGrid)
+{
+    m_pGrid->BeginCaretMove();
+}
+
+CEditListCtrl::CaretMove::~CaretMove()
+{
+    m_pGrid->EndCaretMove();
+}
+
+void CEditListCtrl::BeginCaretMove()
+{
+    if (m_nCaretMoves++ > 0)
+        return;
+    m_bCaretMoved = false;
+    m_bFocusLetGo = false;
+    m_bFocusPending = false;
+    m_pFocusBeforeMove = QApplication::focusWidget();
+}
+
+void CEditListCtrl::EndCaretMove()
+{
+    if (--m_nCaretMoves > 0)
+        return;
+    QWidget *pEditor = GetEditor(m_nCurCol);
+    if (m_bFocusPending && pEditor && !pEditor->isHidden()) {
+        pEditor->setFocus(Qt::OtherFocusReason);
+    } else if (m_bFocusLetGo && !QApplication::focusWidget() && isVisible()) {
+        // The movement ended where no editor opened: the grid keeps the focus.
+        ++m_nNoFocusForward;
+        setFocus(Qt::OtherFocusReason);
+        --m_nNoFocusForward;
+    }
+    const bool bFocusMoved = m_bFocusLetGo || QApplication::focusWidget() != m_pFocusBeforeMove;
+    m_bFocusLetGo = false;
+    m_bFocusPending = false;
+    m_pFocusBeforeMove = nullptr;
+    if (m_bCaretMoved) {
+        m_bCaretMoved = false;
+        AnnounceCurrentCell(this, !bFocusMoved);
+    }
+    viewport()->update(); // the focus mark follows the caret
+}
+
+void CEditListCtrl::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
 }
 
 void CEditListCtrl::HideEditor()
@@ -672,6 +748,7 @@ void CEditListCtrl::CommitEditor(bool bKeepVisible)
 
 void CEditListCtrl::CommitAndDropEmptyRow(bool bKeepVisible)
 {
+    const CaretMove move(this);
     CommitEditor(bKeepVisible);
     if (m_nCurRow < 0 || m_nCurRow >= GetRowCount() || !IsRowEmpty(m_nCurRow))
         return;
@@ -688,6 +765,7 @@ void CEditListCtrl::CommitAndDropEmptyRow(bool bKeepVisible)
 
 void CEditListCtrl::NextCell()
 {
+    const CaretMove move(this);
     CommitEditor(false);
     if (!HasReachableEditor() || !m_bTakesInput)
         return;
@@ -717,6 +795,7 @@ void CEditListCtrl::NextCell()
 
 void CEditListCtrl::PrevCell()
 {
+    const CaretMove move(this);
     CommitEditor(false);
     if (!HasReachableEditor())
         return;
@@ -738,6 +817,7 @@ void CEditListCtrl::PrevCell()
 
 void CEditListCtrl::FirstCellOfRow()
 {
+    const CaretMove move(this);
     CommitEditor(false);
     if (mc_Editors.empty())
         return;
@@ -748,6 +828,7 @@ void CEditListCtrl::FirstCellOfRow()
 
 void CEditListCtrl::LastCellOfRow()
 {
+    const CaretMove move(this);
     CommitEditor(false);
     if (mc_Editors.empty())
         return;
@@ -758,6 +839,7 @@ void CEditListCtrl::LastCellOfRow()
 
 void CEditListCtrl::FirstCellOfGrid()
 {
+    const CaretMove move(this);
     CommitEditor(false);
     if (mc_Editors.empty() || !m_bTakesInput)
         return;
@@ -772,6 +854,7 @@ void CEditListCtrl::FirstCellOfGrid()
 
 void CEditListCtrl::LastCellOfGrid()
 {
+    const CaretMove move(this);
     CommitEditor(false);
     if (mc_Editors.empty() || GetRowCount() == 0)
         return;
@@ -783,6 +866,7 @@ void CEditListCtrl::LastCellOfGrid()
 
 void CEditListCtrl::RowDown()
 {
+    const CaretMove move(this);
     if (GetRowCount() == 0 || m_nCurRow >= GetRowCount() - 1)
         return;
     CommitEditor(false);
@@ -794,6 +878,7 @@ void CEditListCtrl::RowDown()
 
 void CEditListCtrl::RowUp()
 {
+    const CaretMove move(this);
     if (m_nCurRow <= 0)
         return;
     CommitEditor(false);
@@ -807,6 +892,7 @@ void CEditListCtrl::RowUp()
 
 void CEditListCtrl::DeleteCurrentRow()
 {
+    const CaretMove move(this);
     // Only a row the user sees as chosen is deleted; the caret's row alone (row 0 after the
     // grid was filled) is no choice.
     if (!HasChosenRow())
@@ -839,12 +925,55 @@ void CEditListCtrl::SetTakesInput(bool bTakesInput, const QString &text)
 void CEditListCtrl::paintEvent(QPaintEvent *pEvent)
 {
     QTableWidget::paintEvent(pEvent);
+    PaintFocusMark();
     if (m_bTakesInput || m_sEmptyAreaText.isEmpty() || GetRowCount() > 0)
         return;
-    // Why nothing can be typed here, in the middle of the empty area.
+    // Why nothing can be typed here, in the middle of the empty area: a grey that is readable
+    // (4.5 : 1, with room for the lighter edges of the letters).
     QPainter painter(viewport());
-    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    const QColor base = palette().color(QPalette::Base);
+    QColor text = palette().color(QPalette::Disabled, QPalette::Text);
+    text.setAlpha(255);
+    const bool bDarken = RelativeLuminance(base) > 0.5;
+    for (int i = 0; i < 60 && ContrastRatio(text, base) < 5.0; ++i)
+        text = bDarken ? text.darker(110) : text.lighter(110);
+    painter.setPen(text);
     painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_sEmptyAreaText);
+}
+
+QColor CEditListCtrl::FocusMarkColour() const
+{
+    // The grey that stands out best from both the selected row and the other rows.
+    const QColor highlight = palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor base = palette().color(QPalette::Active, QPalette::Base);
+    QColor best(Qt::black);
+    double bestRatio = 0;
+    for (int v = 0; v <= 255; v += 5) {
+        const QColor c(v, v, v);
+        const double ratio = std::min(ContrastRatio(c, highlight), ContrastRatio(c, base));
+        if (ratio > bestRatio) {
+            bestRatio = ratio;
+            best = c;
+        }
+    }
+    return best;
+}
+
+void CEditListCtrl::PaintFocusMark()
+{
+    // The caret's cell shows the focus while the grid itself has it (no editor is open there).
+    if (!hasFocus() || m_nCurRow < 0 || m_nCurRow >= GetRowCount() || m_nCurCol < 0 || m_nCurCol >= GetColumnCount())
+        return;
+    const QRect rcCell = CellRect(m_nCurRow, m_nCurCol);
+    if (!rcCell.intersects(viewport()->rect()))
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(FocusMarkColour(), 0)); // one pixel wide, as often as the mark is wide
+    painter.setBrush(Qt::NoBrush);
+    // Inside the cell's grid lines (an outline drawn with a one-pixel pen covers its
+    // rectangle's right and bottom edge as well).
+    for (int i = 0; i < kFocusMarkWidth; ++i)
+        painter.drawRect(rcCell.adjusted(i, i, -2 - i, -2 - i));
 }
 
 // =========================================================================================
@@ -863,6 +992,13 @@ void CEditListCtrl::MoveSelectedRow(bool bUp, const std::function<bool(int, int)
     }
 
     const quint32 nData = GetItemData(nRow);
+    // The command comes from a button (or a key) outside the grid: the focus stays there.
+    ++m_nFocusStaysOutside;
+    struct Restore
+    {
+        int &n;
+        ~Restore() { --n; }
+    } restore{m_nFocusStaysOutside};
     CommitAndDropEmptyRow(false);
     // Committing dropped the row (it was empty): there is nothing left to move.
     if (nRow >= GetRowCount() || GetItemData(nRow) != nData)
@@ -908,6 +1044,7 @@ void CEditListCtrl::ExchangeRows(int nRowA, int nRowB)
 
 bool CEditListCtrl::PreTranslateKey(QKeyEvent *pEvent)
 {
+    const CaretMove move(this); // Enter runs two movements: one announcement
     const Qt::KeyboardModifiers modifiers = pEvent->modifiers() & ~Qt::KeypadModifier;
     // Keys held with Alt are system keys: they are not examined.
     if (modifiers & Qt::AltModifier)
@@ -1137,6 +1274,7 @@ void CEditListCtrl::mouseMoveEvent(QMouseEvent *pEvent)
 
 void CEditListCtrl::OnClick(const QPoint &ptViewport, Qt::KeyboardModifiers modifiers)
 {
+    const CaretMove move(this);
     // Shift+click selects the rows from the current one to the clicked one.
     if ((modifiers & Qt::ShiftModifier) && rowAt(ptViewport.y()) >= 0) {
         ExtendSelectionTo(rowAt(ptViewport.y()));
@@ -1353,6 +1491,29 @@ void CEditListCtrl::UpdateSelectionColours()
     QWidget *pFocus = QApplication::focusWidget();
     const bool bActive = pFocus && (pFocus == this || isAncestorOf(pFocus));
     const QColor highlight = bActive ? m_ActiveHighlight : m_InactiveHighlight;
+    // An editor left open in a grid without the focus takes the grey of the selected row, so
+    // that it does not look like the focus; with the focus it is a field again.
+    for (auto &entry : mc_Editors) {
+        QWidget *pEditor = entry.second;
+        if (!pFocus && m_nCaretMoves > 0)
+            break; // the caret moves on within the grid
+        QPalette editorPal = pEditor->palette();
+        const QColor base = bActive ? palette().color(QPalette::Active, QPalette::Base) : m_InactiveHighlight;
+        const QColor text = bActive ? palette().color(QPalette::Active, QPalette::Text) : m_ActiveHighlightedText;
+        if (editorPal.color(QPalette::Active, QPalette::Base) == base && editorPal.color(QPalette::Active, QPalette::Text) == text)
+            continue;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            editorPal.setColor(group, QPalette::Base, base);
+            editorPal.setColor(group, QPalette::Text, text);
+            editorPal.setColor(group, QPalette::Button, base);
+            editorPal.setColor(group, QPalette::ButtonText, text);
+            editorPal.setColor(group, QPalette::WindowText, text);
+        }
+        pEditor->setPalette(editorPal);
+    }
+    if (!pFocus && m_nCaretMoves > 0)
+        return; // the caret moves on within the grid: the colours stay
+    viewport()->update(); // the focus mark comes or goes
     QPalette pal = palette();
     if (pal.color(QPalette::Active, QPalette::Highlight) == highlight
         && pal.color(QPalette::Inactive, QPalette::Highlight) == highlight)

@@ -232,6 +232,10 @@ protected:
     // grids in the inactive one.
     void UpdateSelectionColours();
 
+    // The grid announces its caret itself (once per movement, see CaretMove): the view's own
+    // focus event for its current index is not sent.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
     bool event(QEvent *pEvent) override;
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
     void focusInEvent(QFocusEvent *pEvent) override;
@@ -246,6 +250,22 @@ protected:
     std::map<quint16, QWidget *> mc_Editors;
 
 private:
+    // A movement of the caret (a command, a key, a click): GoToCell may run several times
+    // (columns without an editor are skipped by trying them), but assistive technology hears
+    // of the movement once, where it ends. While one runs, an editor that lets go of the focus
+    // does not hand it to the grid first.
+    class CaretMove
+    {
+    public:
+        explicit CaretMove(CEditListCtrl *pGrid);
+        ~CaretMove();
+
+    private:
+        CEditListCtrl *m_pGrid;
+    };
+    void BeginCaretMove();
+    void EndCaretMove();
+
     void OnClick(const QPoint &ptViewport, Qt::KeyboardModifiers modifiers);
     void OnScrollAction(int nAction);
     void OnScrolled();
@@ -257,6 +277,10 @@ private:
     void ClearEditor(QWidget *pEditor);
     void ParkFocus(QWidget *pEditor);
     void EnsureCellVisible(int nRow, int nCol);
+    // The frame around the caret's cell while the grid itself has the focus, in the grey that
+    // contrasts best with the selected row and with the other rows.
+    void PaintFocusMark();
+    QColor FocusMarkColour() const;
     QRect CellRect(int nRow, int nCol) const;
     void AppendRowByGrid();
     void RemoveRowByGrid(int nRow);
@@ -270,6 +294,12 @@ private:
     QColor m_ActiveHighlight, m_ActiveHighlightedText, m_InactiveHighlight; // selection colours
     bool m_bEditorOutOfView = false; // the current cell's editor waits for its row to come into view
     int m_nSelectionEnd = -1;        // the far end of an extended row selection
+    int m_nCaretMoves = 0;           // > 0 while a movement of the caret runs
+    bool m_bCaretMoved = false;      // GoToCell ran during the movement
+    bool m_bFocusLetGo = false;      // an editor let go of the focus during the movement
+    bool m_bFocusPending = false;    // the editor where the movement ends takes the focus
+    QWidget *m_pFocusBeforeMove = nullptr; // the focus widget when the movement began
+    int m_nFocusStaysOutside = 0;    // > 0 while a command from outside the grid moves the caret
 
     bool m_bTakesInput = true;
     QString m_sEmptyAreaText;

@@ -1,7 +1,9 @@
 #include "grids/GridAccessible.h"
 #include "grids/FaultMarks.h"
 
+#include "document/Messages.h"
 #include "grids/CEditListCtrl.h"
+#include "ui/Accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -15,6 +17,8 @@
 namespace {
 
 GridEventSink g_pEventSink = nullptr;
+
+constexpr int kMsgZeileVon = 9350; // "Zeile %d von %d"
 
 void SendEvent(QAccessibleEvent *event)
 {
@@ -50,10 +54,19 @@ QString CellText(const CEditListCtrl *grid, int row, int col)
     return grid->GetItemText(row, col);
 }
 
+// A column header as it is read: "Kennzahl *" is read "Kennzahl, Pflichtfeld", as the
+// labels of the form's fields are.
 QString HeaderText(const CEditListCtrl *grid, int col)
 {
     const QTableWidgetItem *item = grid->horizontalHeaderItem(col);
-    return item ? item->text() : QString();
+    return item ? SpokenLabelText(item->text()) : QString();
+}
+
+// The open editor of the current cell, or null.
+QWidget *OpenEditor(const CEditListCtrl *grid)
+{
+    QWidget *editor = grid->GetEditor(grid->GetCurCol());
+    return editor && !editor->isHidden() ? editor : nullptr;
 }
 
 void SendModelChange(CEditListCtrl *grid, QAccessibleTableModelChangeEvent::ModelChangeType type, int first, int last)
@@ -91,9 +104,24 @@ public:
     QWindow *window() const override { return m_pGrid ? m_pGrid->window()->windowHandle() : nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_pGrid); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    // The current cell holds the open editor, so that walking down the tree reaches the
+    // control that has the focus.
+    QAccessibleInterface *child(int index) const override
+    {
+        QWidget *editor = index == 0 ? editorHere() : nullptr;
+        return editor ? QAccessible::queryAccessibleInterface(editor) : nullptr;
+    }
+    int childCount() const override { return editorHere() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        QWidget *editor = editorHere();
+        return editor && child && child->object() == editor ? 0 : -1;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        QWidget *editor = editorHere();
+        return editor && FocusInside(editor) ? QAccessible::queryAccessibleInterface(editor) : nullptr;
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -174,6 +202,13 @@ public:
     QAccessibleInterface *table() const override { return QAccessible::queryAccessibleInterface(m_pGrid); }
 
 private:
+    QWidget *editorHere() const
+    {
+        if (!isValid() || isHeader() || m_nRow != m_pGrid->GetCurRow() || m_nCol != m_pGrid->GetCurCol())
+            return nullptr;
+        return OpenEditor(m_pGrid);
+    }
+
     QPointer<CEditListCtrl> m_pGrid;
     int m_nRow;
     int m_nCol;
@@ -205,6 +240,14 @@ public:
     }
 
     CEditListCtrl *grid() const { return static_cast<CEditListCtrl *>(widget()); }
+
+    // The hint in the empty area of a grid that takes no input is its description.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description && grid()->GetRowCount() == 0 && !grid()->EmptyAreaText().isEmpty())
+            return grid()->EmptyAreaText();
+        return QAccessibleWidget::text(t);
+    }
 
     QAccessibleInterface *cell(int row, int col) const
     {
@@ -363,29 +406,53 @@ void InstallGridAccessibility()
     QAccessible::installFactory(GridFactory);
 }
 
-void AnnounceCurrentCell(CEditListCtrl *pGrid)
+void NameCurrentEditor(CEditListCtrl *pGrid)
 {
     if (!pGrid)
         return;
     const int row = pGrid->GetCurRow(), col = pGrid->GetCurCol();
     if (row < 0 || row >= pGrid->rowCount() || col < 0 || col >= pGrid->columnCount())
         return;
-    // The editor that holds the focus speaks for its cell.
+    // The editor that holds the focus speaks for its cell: the column, and the row's place.
     if (QWidget *editor = pGrid->GetEditor(col)) {
         editor->setAccessibleName(HeaderText(pGrid, col));
         editor->setAccessibleDescription(
-            QStringLiteral("Zeile %1 von %2").arg(row + 1).arg(pGrid->rowCount()));
+            FormatMessage(kMsgZeileVon, {QString::number(row + 1), QString::number(pGrid->rowCount())}));
+        if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->lineEdit()) {
+            combo->lineEdit()->setAccessibleName(editor->accessibleName());
+            combo->lineEdit()->setAccessibleDescription(editor->accessibleDescription());
+        }
     }
+}
+
+void AnnounceCurrentCell(CEditListCtrl *pGrid, bool bFocusEvent)
+{
+    if (!pGrid)
+        return;
+    const int row = pGrid->GetCurRow(), col = pGrid->GetCurCol();
+    if (row < 0 || row >= pGrid->rowCount() || col < 0 || col >= pGrid->columnCount())
+        return;
+    NameCurrentEditor(pGrid);
     if ((!QAccessible::isActive() && !g_pEventSink) || !FocusInside(pGrid))
         return;
-    auto *table = static_cast<GridAccessible *>(QAccessible::queryAccessibleInterface(pGrid));
-    if (!table)
+    if (!QAccessible::queryAccessibleInterface(pGrid))
         return;
     const int child = (row + 1) * pGrid->columnCount() + col;
-    QAccessibleEvent focus(pGrid, QAccessible::Focus);
-    focus.setChild(child);
-    SendEvent(&focus);
-    QAccessibleEvent selection(pGrid, QAccessible::Selection);
-    selection.setChild(child);
-    SendEvent(&selection);
+    // The table manages its cells: the current one is its active descendant.
+    QAccessibleEvent active(pGrid, QAccessible::ActiveDescendantChanged);
+    active.setChild(child);
+    SendEvent(&active);
+    if (!bFocusEvent)
+        return; // the focus moved during the movement, and the toolkit said so
+    // The focus stayed where it was (in the same editor, or on the grid itself): one focus
+    // event tells of the new cell.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != pGrid && pGrid->isAncestorOf(focus)) {
+        QAccessibleEvent event(focus, QAccessible::Focus);
+        SendEvent(&event);
+    } else {
+        QAccessibleEvent event(pGrid, QAccessible::Focus);
+        event.setChild(child);
+        SendEvent(&event);
+    }
 }

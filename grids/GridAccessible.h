@@ -14,6 +14,12 @@ void SetGridEventSink(GridEventSink sink);
 // Registers the accessibility interface of CEditListCtrl (once per process).
 void InstallGridAccessibility();
 
-// Tells assistive technology that the grid's current cell changed: a focus event for that cell
-// while the focus is in the grid, and names the open editor after the cell's column and row.
-void AnnounceCurrentCell(CEditListCtrl *pGrid);
+// Names the editor of the grid's current cell after the cell's column and row; runs before the
+// editor takes the focus, so that the focus event speaks of the new cell.
+void NameCurrentEditor(CEditListCtrl *pGrid);
+
+// Tells assistive technology that the grid's current cell changed, while the focus is in the
+// grid: the cell becomes the table's active descendant, and with `bFocusEvent` (the focus did
+// not move during the movement, so the toolkit announced nothing) one focus event tells of
+// the new cell, from the editor that kept the focus or from the cell itself.
+void AnnounceCurrentCell(CEditListCtrl *pGrid, bool bFocusEvent);

@@ -28,6 +28,7 @@
 #include <QPrinter>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -96,6 +97,10 @@ CAnsichtDruckenDlg::CAnsichtDruckenDlg(const QString &fileName, QWidget *parent)
         connect(preview, &QAbstractButton::clicked, this, &CAnsichtDruckenDlg::OnPrintPreview);
     if (QAbstractButton *close = button(IDCANCEL))
         connect(close, &QAbstractButton::clicked, this, &CAnsichtDruckenDlg::reject);
+    // The page takes every key it gets: Escape closes the dialog also from there.
+    if (m_pBrowser)
+        new QShortcut(QKeySequence(Qt::Key_Escape), m_pBrowser, this, &CAnsichtDruckenDlg::reject,
+                      Qt::WidgetWithChildrenShortcut);
     // Closing ends a pending wait for the browser and removes the temporary files.
     // A PDF still being made is abandoned.
     connect(this, &QDialog::finished, this, [this] {

@@ -1,5 +1,7 @@
 #include "report/CDruckvorschauDlg.h"
 
+#include "document/Messages.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,6 +23,12 @@ constexpr int kFitPageIndex = 1;
 constexpr qreal kZoomStep = 1.25;
 constexpr qreal kMinZoom = 0.1;
 constexpr qreal kMaxZoom = 8.0;
+
+// Names of the page number, the pages and the zoom buttons.
+constexpr int kStrSeite = 9351;
+constexpr int kStrSeitenansicht = 9352;
+constexpr int kStrVerkleinern = 9353;
+constexpr int kStrVergroessern = 9354;
 
 } // namespace
 
@@ -41,6 +50,8 @@ CDruckvorschauDlg::CDruckvorschauDlg(const QString &pdfPath, const QString &titl
     m_pView->setPageSpacing(8);
     m_pView->setDocument(m_pDocument);
     m_pView->setBackgroundRole(QPalette::Dark);
+    m_pView->setAccessibleName(LoadString(kStrSeitenansicht));
+    m_pView->setFocusPolicy(Qt::StrongFocus);
 
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("previewToolBar"));
@@ -53,6 +64,7 @@ CDruckvorschauDlg::CDruckvorschauDlg(const QString &pdfPath, const QString &titl
     m_pPageBox->setObjectName(QStringLiteral("pageBox"));
     m_pPageBox->setToolTip(QStringLiteral("Seite"));
     m_pPageBox->setKeyboardTracking(false);
+    m_pPageBox->setAccessibleName(LoadString(kStrSeite));
     bar->addWidget(m_pPageBox);
     m_pPageCount = new QLabel(bar);
     m_pPageCount->setObjectName(QStringLiteral("pageCount"));
@@ -73,6 +85,7 @@ CDruckvorschauDlg::CDruckvorschauDlg(const QString &pdfPath, const QString &titl
     m_pZoomBox = new QComboBox(bar);
     m_pZoomBox->setObjectName(QStringLiteral("zoomBox"));
     m_pZoomBox->setToolTip(QStringLiteral("Zoom"));
+    m_pZoomBox->setAccessibleName(m_pZoomBox->toolTip());
     m_pZoomBox->addItem(QStringLiteral("Seitenbreite"));
     m_pZoomBox->addItem(QStringLiteral("Ganze Seite"));
     for (int percent : kZoomPercents)
@@ -89,6 +102,17 @@ CDruckvorschauDlg::CDruckvorschauDlg(const QString &pdfPath, const QString &titl
     print->setShortcut(QKeySequence::Print);
     bar->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Schließen"), this,
                    &QDialog::reject);
+
+    // Every button of the tool bar is reached with Tab and says what it does: "−" and "+" are
+    // read by their meaning, not their symbols.
+    const auto actions = bar->actions();
+    for (QAction *action : actions)
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action)))
+            button->setFocusPolicy(Qt::TabFocus);
+    if (QWidget *button = bar->widgetForAction(zoomOut))
+        button->setAccessibleName(LoadString(kStrVerkleinern));
+    if (QWidget *button = bar->widgetForAction(zoomIn))
+        button->setAccessibleName(LoadString(kStrVergroessern));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeySequence>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -69,6 +71,27 @@ bool TakesTabFocus(const QWidget *w)
         && !w->isHidden() && w->isVisible();
 }
 
+// Gives the focus to the first control after (or before) `list` in the focus chain that lies
+// outside it and takes Tab; false when there is none.
+bool FocusBesideList(QAbstractItemView *list, bool bBack)
+{
+    QWidget *window = list->window();
+    QWidget *w = list;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = bBack ? w->previousInFocusChain() : w->nextInFocusChain();
+        if (!w || w == list)
+            break;
+        if (w->window() != window || IsInside(w, list) || !TakesTabFocus(w))
+            continue;
+        // A child of another list counts as that list.
+        if (QAbstractItemView *other = ListOf(w->parentWidget(), window); other && other != w)
+            w = other;
+        w->setFocus(bBack ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
 class ListLeaver : public QObject
 {
 public:
@@ -89,27 +112,148 @@ protected:
         if (!list)
             return false;
         const bool bBack = key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
-        // Walk the focus chain from the list to the first control outside it that takes Tab.
-        QWidget *w = list;
-        for (int guard = 0; guard < 10000; ++guard) {
-            w = bBack ? w->previousInFocusChain() : w->nextInFocusChain();
-            if (!w || w == list)
-                break;
-            if (w->window() != m_pWindow || IsInside(w, list) || !TakesTabFocus(w))
-                continue;
-            // A child of another list counts as that list.
-            if (QAbstractItemView *other = ListOf(w->parentWidget(), m_pWindow); other && other != w)
-                w = other;
-            w->setFocus(bBack ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-            key->accept();
-            return true;
-        }
-        return false;
+        if (!FocusBesideList(list, bBack))
+            return false;
+        key->accept();
+        return true;
     }
 
 private:
     QPointer<QWidget> m_pWindow;
 };
+
+// A table that moves between its cells with Tab: Ctrl+Tab and Ctrl+Shift+Tab leave it before
+// its own key handling takes them, and so do Tab on its last cell and Shift+Tab on its first,
+// where the table would wrap around.
+class TableLeaver : public QObject
+{
+public:
+    explicit TableLeaver(QAbstractItemView *view) : QObject(view), m_pView(view) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_pView || event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || (mods & Qt::AltModifier))
+            return false;
+        const bool bBack = key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+        if (!(mods & Qt::ControlModifier) && !AtEnd(bBack))
+            return false; // the table moves to its next or previous cell
+        if (!FocusBesideList(m_pView, bBack))
+            return false;
+        key->accept();
+        return true;
+    }
+
+private:
+    // Whether the current cell is the last one (or, going back, the first) that Tab reaches.
+    bool AtEnd(bool bBack) const
+    {
+        const QAbstractItemModel *model = m_pView->model();
+        const QModelIndex current = m_pView->currentIndex();
+        if (!model || !current.isValid())
+            return true;
+        const int rows = model->rowCount(current.parent());
+        const int cols = model->columnCount(current.parent());
+        if (bBack)
+            return current.row() <= 0 && current.column() <= 0;
+        return current.row() >= rows - 1 && current.column() >= cols - 1;
+    }
+
+    QPointer<QAbstractItemView> m_pView;
+};
+
+// A combo box speaks as the field it is: its name is its label (the accessible name the
+// dialog gave it), its value the chosen or typed text. (The toolkit's own interface names a
+// combo box after its current text on this platform, and a screen reader then reads the value
+// as the name and no label.) The children are those of the toolkit's interface: the list,
+// then the edit field of an editable box.
+class ComboAccessible : public QAccessibleWidget
+{
+public:
+    explicit ComboAccessible(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name: {
+            QString name = combo()->accessibleName();
+            if (name.isEmpty())
+                if (QLabel *label = LabelOf(combo()))
+                    name = SpokenLabelText(label->text());
+            return name;
+        }
+        case QAccessible::Value:
+            return combo()->isEditable() && combo()->lineEdit() ? combo()->lineEdit()->text() : combo()->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    int childCount() const override { return combo()->isEditable() && combo()->lineEdit() ? 2 : 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(combo()->view());
+        if (index == 1 && combo()->isEditable())
+            return QAccessible::queryAccessibleInterface(combo()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        if (child->object() == combo()->view())
+            return 0;
+        if (combo()->isEditable() && child->object() == combo()->lineEdit())
+            return 1;
+        return -1;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        if (combo()->isEditable() && combo()->lineEdit() && combo()->lineEdit()->hasFocus())
+            return child(1);
+        return nullptr;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = combo()->view() && combo()->view()->isVisible();
+        s.editable = combo()->isEditable();
+        return s;
+    }
+
+    // actions: open the list
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == showMenuAction() || name == pressAction()) {
+            if (combo()->view()->isVisible())
+                combo()->hidePopup();
+            else
+                combo()->showPopup();
+        }
+    }
+    QStringList keyBindingsForAction(const QString &) const override
+    {
+        return {QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText)};
+    }
+};
+
+QAccessibleInterface *ComboFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QComboBox"))
+        if (auto *combo = qobject_cast<QComboBox *>(object))
+            return new ComboAccessible(combo);
+    return nullptr;
+}
 
 double Channel(int c8)
 {
@@ -184,6 +328,23 @@ void EnableLeavingListsByKeyboard(QWidget *window)
         return;
     window->setProperty(kLeaverProperty, true);
     window->installEventFilter(new ListLeaver(window));
+}
+
+void InstallComboBoxAccessibility()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(ComboFactory);
+}
+
+void LeaveTableAtItsEnds(QAbstractItemView *view)
+{
+    if (!view || view->property(kLeaverProperty).toBool())
+        return;
+    view->setProperty(kLeaverProperty, true);
+    view->installEventFilter(new TableLeaver(view));
 }
 
 void KeepSelectionVisibleWhenInactive(QAbstractItemView *view)

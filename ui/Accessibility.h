@@ -27,6 +27,10 @@ void LabelControl(QLabel *label, QWidget *control);
 // Sets a label's text and renames the control it labels (and the label itself).
 void SetLabelText(QLabel *label, const QString &text);
 
+// Combo boxes speak their accessible name (their label) as name and the chosen or typed text
+// as value (once per process).
+void InstallComboBoxAccessibility();
+
 // The label whose buddy `control` is, or null.
 QLabel *LabelOf(const QWidget *control);
 
@@ -34,6 +38,11 @@ QLabel *LabelOf(const QWidget *control);
 // the next or previous control of `window` outside it. Keys the list leaves to the window are
 // examined after the list had its turn, so the list's own Ctrl+Tab behaviour runs first.
 void EnableLeavingListsByKeyboard(QWidget *window);
+
+// For a table that moves between its cells with Tab: Ctrl+Tab and Ctrl+Shift+Tab leave it
+// (the table would take them as Tab), and so do Tab on its last cell and Shift+Tab on its
+// first, instead of wrapping around.
+void LeaveTableAtItsEnds(QAbstractItemView *view);
 
 // Gives a list's selected row in an inactive window the colours of the active one, so that the
 // selection stays visible when the focus is elsewhere; the highlight is darkened (or lightened)

@@ -443,6 +443,7 @@ void CTemplateDialog::buildControls()
 // buttons carry their own text. The labelling static becomes the control's buddy.
 void CTemplateDialog::applyAccessibleNames()
 {
+    InstallComboBoxAccessibility(); // a combo box is named by its label, its text is its value
     static const QStringList kLabelled = {QStringLiteral("edit"), QStringLiteral("droplist"),
                                           QStringLiteral("dropdown"), QStringLiteral("listbox"),
                                           QStringLiteral("listview"), QStringLiteral("browser")};

@@ -51,6 +51,12 @@ void PrepareProcess(bool bHeadlessFallback)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine builds the page's accessibility tree only on request; a screen reader that
+    // starts after the program would find the report view empty. The tree is built always.
+    const QByteArray kAccessibility("--force-renderer-accessibility");
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.split(' ').contains(kAccessibility))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags.trimmed() + ' ' + kAccessibility).trimmed());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

@@ -49,7 +49,8 @@ namespace ReportModule {
 // Sets up the process for the web engine; must run before the application object exists,
 // even though the engine itself comes later with a module. The engine's sandbox refuses to run
 // as root (containers, build servers) and would end the process; the engine needs shared
-// OpenGL contexts. With `bHeadlessFallback` a run without any display uses the off-screen
+// OpenGL contexts; the page's accessibility tree is always built, also for a screen reader
+// started after the program. With `bHeadlessFallback` a run without any display uses the off-screen
 // platform (batch runs on servers).
 void PrepareProcess(bool bHeadlessFallback);
 

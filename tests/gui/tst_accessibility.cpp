@@ -8,6 +8,7 @@
 #include "gui/GuiTestSupport.h"
 
 #include "dialogs/CBeurteilungDlg.h"
+#include "dialogs/CFehlerListeDlg.h"
 #include "dialogs/CParameterSucheDlg.h"
 #include "dialogs/CUnterschluesselDlg.h"
 #include "dialogs/CZwischenablageImportDlg.h"
@@ -20,6 +21,7 @@
 #include "mainform/CInfoDlg.h"
 #include "mainform/CUeberwachungDlg.h"
 #include "report/CAnsichtDruckenDlg.h"
+#include "report/CDruckvorschauDlg.h"
 #include "report/CWebBrowser2.h"
 #include "ui/Accessibility.h"
 #include "ui/BitmapButton.h"
@@ -36,9 +38,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -125,6 +134,88 @@ void CollectTexts(QAccessibleInterface *iface, QStringList *out, int depth = 0)
         CollectTexts(iface->child(i), out, depth + 1);
 }
 
+// The first column of a grid that has an editor, -1 if none.
+int FirstEditableColumn(const CEditListCtrl *grid)
+{
+    for (int c = 0; c < grid->GetColumnCount(); ++c)
+        if (grid->GetEditor(c))
+            return c;
+    return -1;
+}
+
+// The interface of `object` in the tree below `iface` (depth-first, bounded), or null.
+QAccessibleInterface *FindInTree(QAccessibleInterface *iface, QObject *object, int depth = 0)
+{
+    if (!iface || depth > 40)
+        return nullptr;
+    if (iface->object() == object)
+        return iface;
+    const int n = iface->childCount();
+    for (int i = 0; i < n; ++i)
+        if (QAccessibleInterface *found = FindInTree(iface->child(i), object, depth + 1))
+            return found;
+    return nullptr;
+}
+
+// The names of the nodes of a role in a tree, with the texts below each.
+void CollectRole(QAccessibleInterface *iface, QAccessible::Role role, QStringList *out, int depth = 0)
+{
+    if (!iface || depth > 40)
+        return;
+    if (iface->role() == role) {
+        QStringList texts;
+        CollectTexts(iface, &texts);
+        *out << texts.join(QLatin1Char(' '));
+    }
+    const int n = iface->childCount();
+    for (int i = 0; i < n; ++i)
+        CollectRole(iface->child(i), role, out, depth + 1);
+}
+
+// What assistive technology hears of focus while it lives: the toolkit announces every new
+// focus widget; the grids announce their cells themselves. Each entry is the name and the
+// description of what got the focus, at the moment it did.
+struct FocusAnnouncements
+{
+    struct Heard
+    {
+        QObject *object;
+        int child;
+        QString name;
+        QString description;
+    };
+    static QList<Heard> &heard()
+    {
+        static QList<Heard> list;
+        return list;
+    }
+    static void gridEvent(QAccessibleEvent *e)
+    {
+        if (e->type() != QAccessible::Focus)
+            return;
+        QAccessibleInterface *iface = e->accessibleInterface();
+        heard().append({e->object(), e->child(), iface ? iface->text(QAccessible::Name) : QString(),
+                        iface ? iface->text(QAccessible::Description) : QString()});
+    }
+    FocusAnnouncements()
+    {
+        heard().clear();
+        SetGridEventSink(&FocusAnnouncements::gridEvent);
+        m_Connection = QObject::connect(qApp, &QApplication::focusChanged, [](QWidget *, QWidget *now) {
+            if (!now)
+                return;
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(now);
+            heard().append({now, -1, iface->text(QAccessible::Name), iface->text(QAccessible::Description)});
+        });
+    }
+    ~FocusAnnouncements()
+    {
+        SetGridEventSink(nullptr);
+        QObject::disconnect(m_Connection);
+    }
+    QMetaObject::Connection m_Connection;
+};
+
 // Records the accessibility events while it lives.
 struct EventRecorder
 {
@@ -205,7 +296,23 @@ private slots:
     void gridAsTable();
     void gridAnnouncesTheCurrentCell();
     void ctrlTabLeavesTheGrid();
+    void gridMoveIsAnnouncedOnce_data();
+    void gridMoveIsAnnouncedOnce();
+    void gridEditorIsInTheTree();
+    void gridMandatoryColumnsAreReadAsSuch();
+    void gridEmptyAreaHint();
+    void tabOrderWithAnOpenEditor();
+    void gridFocusMarkIsSeen();
+    void otherGridsEditorIsGrey();
+    void rowButtonsKeepTheFocus();
+    void faultListTableIsNamed();
+    void tablesAreLeftByKeyboard_data();
+    void tablesAreLeftByKeyboard();
+    void previewButtonsAreFocusableAndNamed();
+    void escapeClosesTheViewFromThePage();
+    void keyboardWalksTheOtherDialogs();
     void messageBoxExposesItsText();
+    void reportViewExposesThePageText_data();
     void reportViewExposesThePageText();
 
     void keyboardReachesEveryButtonCommand();
@@ -380,10 +487,13 @@ void TestAccessibility::controlNames()
     QWidget *w = dlg->control(control);
     QVERIFY(w);
     QCOMPARE(AccessibleName(w), name);
-    // The control's own name says the same, except for a combo box, whose name on this platform
-    // is its current text.
-    if (!qobject_cast<QComboBox *>(w))
-        QCOMPARE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name), name);
+    // The control's own name says the same; a combo box's value is its text.
+    QAccessibleInterface *own = QAccessible::queryAccessibleInterface(w);
+    QCOMPARE(own->text(QAccessible::Name), name);
+    if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        QCOMPARE(own->role(), QAccessible::ComboBox);
+        QCOMPARE(own->text(QAccessible::Value), combo->currentText());
+    }
     // An editable combo box hands the focus to its edit field, which must speak the same.
     if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
         QCOMPARE(AccessibleName(combo->lineEdit()), name);
@@ -512,7 +622,7 @@ void TestAccessibility::gridAsTable()
     QCOMPARE(table->rowCount(), grid->GetRowCount());
     QCOMPARE(table->columnCount(), grid->GetColumnCount());
     for (int c = 0; c < grid->GetColumnCount(); ++c) {
-        QCOMPARE(table->columnDescription(c), grid->horizontalHeaderItem(c)->text());
+        QCOMPARE(table->columnDescription(c), SpokenLabelText(grid->horizontalHeaderItem(c)->text()));
         QCOMPARE(table->cellAt(0, c)->text(QAccessible::Name), grid->GetItemText(0, c));
     }
 
@@ -538,12 +648,12 @@ void TestAccessibility::gridAsTable()
     const QList<QAccessibleInterface *> headers = cell->columnHeaderCells();
     QCOMPARE(headers.size(), 1);
     QCOMPARE(headers.first()->role(), QAccessible::ColumnHeader);
-    QCOMPARE(headers.first()->text(QAccessible::Name), grid->horizontalHeaderItem(col)->text());
+    QCOMPARE(headers.first()->text(QAccessible::Name), SpokenLabelText(grid->horizontalHeaderItem(col)->text()));
     QVERIFY(cell->isSelected());
     QCOMPARE(table->selectedRows(), QList<int>{0});
     QVERIFY(current->state().focused);
     // The editor itself is named after its column and row.
-    QCOMPARE(AccessibleName(editor), grid->horizontalHeaderItem(col)->text());
+    QCOMPARE(AccessibleName(editor), SpokenLabelText(grid->horizontalHeaderItem(col)->text()));
     QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Description),
              QStringLiteral("Zeile 1 von %1").arg(grid->GetRowCount()));
     // Child indexes: header cells first, then the cells row by row.
@@ -558,10 +668,7 @@ void TestAccessibility::gridAnnouncesTheCurrentCell()
     form->OpenFile(gridsCopy());
     CMesswertList *grid = form->MesswertList();
     QVERIFY(grid && grid->GetRowCount() > 1);
-    int col = -1;
-    for (int c = 0; c < grid->GetColumnCount() && col < 0; ++c)
-        if (grid->GetEditor(c))
-            col = c;
+    const int col = FirstEditableColumn(grid);
     QVERIFY(col >= 0);
     QVERIFY(grid->GoToCell(0, col, true));
 
@@ -569,11 +676,11 @@ void TestAccessibility::gridAnnouncesTheCurrentCell()
         EventRecorder recorder;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(grid->GetCurRow(), 1);
-        bool focusEvent = false;
+        bool activeDescendant = false;
         for (const EventRecorder::Event &e : EventRecorder::events())
-            if (e.type == QAccessible::Focus && e.object == grid)
-                focusEvent = e.child == 2 * grid->GetColumnCount() + col; // row 1 after the headers
-        QVERIFY(focusEvent);
+            if (e.type == QAccessible::ActiveDescendantChanged && e.object == grid)
+                activeDescendant = e.child == 2 * grid->GetColumnCount() + col; // row 1 after the headers
+        QVERIFY(activeDescendant);
         QAccessibleInterface *current = QAccessible::queryAccessibleInterface(grid)->focusChild();
         QCOMPARE(current->tableCellInterface()->rowIndex(), 1);
         QCOMPARE(current->text(QAccessible::Name), grid->GetItemText(1, col));
@@ -586,10 +693,7 @@ void TestAccessibility::ctrlTabLeavesTheGrid()
     auto form = showForm();
     form->OpenFile(gridsCopy());
     CProbenahmeList *grid = form->ProbenahmeList();
-    int col = -1;
-    for (int c = 0; c < grid->GetColumnCount() && col < 0; ++c)
-        if (grid->GetEditor(c))
-            col = c;
+    const int col = FirstEditableColumn(grid);
     QVERIFY(grid->GoToCell(0, col, true));
     QWidget *editor = QApplication::focusWidget();
     QVERIFY(editor && grid->isAncestorOf(editor));
@@ -604,6 +708,430 @@ void TestAccessibility::ctrlTabLeavesTheGrid()
     QVERIFY(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), form->control(IDC_PROBENAHME_DOWN));
+}
+
+// The caret moves from cell to cell: assistive technology hears one focus announcement per
+// movement, naming the new cell's column and the new row's place.
+void TestAccessibility::gridMoveIsAnnouncedOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("rowStep");
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << 0;
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 0;
+    QTest::newRow("Ctrl+Down") << int(Qt::Key_Down) << int(Qt::ControlModifier) << 1;
+    QTest::newRow("Ctrl+Up") << int(Qt::Key_Up) << int(Qt::ControlModifier) << -1;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("End") << int(Qt::Key_End) << int(Qt::NoModifier) << 0;
+}
+
+void TestAccessibility::gridMoveIsAnnouncedOnce()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, rowStep);
+    ScopedMessageRecorder messages;
+    auto form = showForm();
+    form->OpenFile(gridsCopy());
+    CMesswertList *grid = form->MesswertList();
+    QVERIFY(grid && grid->GetRowCount() > 2);
+    // Row 1, the second editable column: every key above moves somewhere from there.
+    QList<int> editable;
+    for (int c = 0; c < grid->GetColumnCount(); ++c)
+        if (grid->GetEditor(c))
+            editable << c;
+    QVERIFY(editable.size() >= 3);
+    QVERIFY(grid->GoToCell(1, editable.at(1), true));
+    QVERIFY(grid->isAncestorOf(QApplication::focusWidget()));
+    const int rowBefore = grid->GetCurRow();
+
+    FocusAnnouncements announcements;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(grid->GetCurRow(), rowBefore + rowStep);
+    const QList<FocusAnnouncements::Heard> heard = FocusAnnouncements::heard();
+    QStringList said;
+    for (const auto &h : heard)
+        said << h.name + QLatin1String(" / ") + h.description;
+    QVERIFY2(heard.size() == 1, qPrintable(said.join(QLatin1String(" | "))));
+    const QString column = SpokenLabelText(grid->horizontalHeaderItem(grid->GetCurCol())->text());
+    QCOMPARE(heard.first().name, column);
+    QCOMPARE(heard.first().description,
+             QStringLiteral("Zeile %1 von %2").arg(grid->GetCurRow() + 1).arg(grid->GetRowCount()));
+    QCOMPARE(heard.first().object, QApplication::focusWidget());
+}
+
+// The editor that has the focus is reached by walking down the tree from the window, below
+// the current cell.
+void TestAccessibility::gridEditorIsInTheTree()
+{
+    ScopedMessageRecorder messages;
+    auto form = showForm();
+    form->OpenFile(gridsCopy());
+    CProbenahmeList *grid = form->ProbenahmeList();
+    const int col = FirstEditableColumn(grid);
+    QVERIFY(grid->GoToCell(0, col, true));
+    QWidget *editor = grid->GetEditor(col);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(form.get());
+    QAccessibleInterface *found = FindInTree(window, editor);
+    QVERIFY(found);
+    QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(grid)->tableInterface()->cellAt(0, col);
+    QCOMPARE(cell->childCount(), 1);
+    QCOMPARE(cell->child(0)->object(), editor);
+    QCOMPARE(cell->indexOfChild(cell->child(0)), 0);
+    QCOMPARE(cell->focusChild(), cell->child(0));
+}
+
+void TestAccessibility::gridMandatoryColumnsAreReadAsSuch()
+{
+    ScopedMessageRecorder messages;
+    auto form = showForm();
+    form->OpenFile(gridsCopy());
+    CProbenahmeList *grid = form->ProbenahmeList();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(grid);
+    int marked = 0;
+    for (int c = 0; c < grid->GetColumnCount(); ++c) {
+        const QString header = grid->horizontalHeaderItem(c)->text();
+        const QString spoken = iface->child(c)->text(QAccessible::Name);
+        QVERIFY2(!spoken.contains(QLatin1Char('*')), qPrintable(spoken));
+        if (header.endsWith(QLatin1String(" *"))) {
+            ++marked;
+            QCOMPARE(spoken, header.chopped(2) + kMandatory);
+            QCOMPARE(iface->tableInterface()->cellAt(0, c)->text(QAccessible::Description), spoken);
+            if (QWidget *editor = grid->GetEditor(c)) {
+                QVERIFY(grid->GoToCell(0, c, true));
+                QCOMPARE(AccessibleName(editor), spoken);
+            }
+        }
+    }
+    QVERIFY(marked > 0);
+}
+
+// The hint in the empty values grid is readable and read.
+void TestAccessibility::gridEmptyAreaHint()
+{
+    ScopedMessageRecorder messages;
+    auto form = showForm();
+    CMesswertList *grid = form->MesswertList();
+    QCOMPARE(grid->GetRowCount(), 0);
+    const QString hint = grid->EmptyAreaText();
+    QVERIFY(!hint.isEmpty());
+    QCOMPARE(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Description), hint);
+    // The darkest pixel of the hint against the background.
+    const QImage image = grid->viewport()->grab().toImage();
+    const QColor base = grid->palette().color(QPalette::Base);
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            best = std::max(best, ContrastRatio(image.pixelColor(x, y), base));
+    QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
+}
+
+// With an editor open in a grid, Tab from the last control goes on to the first control of the
+// form, and Shift+Tab from there back to the last: the editors stand in the grid's place.
+void TestAccessibility::tabOrderWithAnOpenEditor()
+{
+    ScopedMessageRecorder messages;
+    auto form = showForm();
+    form->OpenFile(gridsCopy());
+    CMesswertList *grid = form->MesswertList();
+    const int col = FirstEditableColumn(grid);
+    QVERIFY(grid->GoToCell(0, col, true));
+    QWidget *last = form->control(IDC_PRUEFEN);
+    QWidget *first = form->control(IDC_UEBERWACHUNGSDATUM);
+    last->setFocus(Qt::TabFocusReason);
+    QVERIFY(!grid->GetEditor(col)->isHidden());
+    QTest::keyClick(last, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QTest::keyClick(first, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), last);
+    // The grid's open editor follows the control before the grid.
+    QWidget *before = form->control(IDC_MESSWERT_ADD);
+    QWidget *w = grid;
+    for (int i = 0; i < 50 && w != before; ++i)
+        w = w->previousInFocusChain();
+    QCOMPARE(w, before);
+    QVERIFY(grid->isAncestorOf(grid->nextInFocusChain()) || grid->nextInFocusChain() == grid->GetEditor(col));
+}
+
+// A grid with the focus and no open editor marks its current cell at 3 : 1 against the
+// selected row and against the other rows.
+void TestAccessibility::gridFocusMarkIsSeen()
+{
+    ScopedMessageRecorder messages;
+    auto form = showForm();
+    form->OpenFile(gridsCopy());
+    CProbenahmeList *grid = form->ProbenahmeList();
+    QVERIFY(grid->GetRowCount() > 1);
+    const int col = FirstEditableColumn(grid);
+    QVERIFY(grid->GoToCell(0, col, true));
+    grid->CommitEditor(false); // as a command does: the editor closes, the grid has the focus
+    QTRY_VERIFY(grid->hasFocus());
+    QVERIFY(grid->GetEditor(col)->isHidden());
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect cell = grid->visualRect(grid->model()->index(0, col));
+    const int y = cell.center().y();
+    // The row's colours, as drawn: the selected row at the corner of the next cell of the
+    // row, and a row that is not selected below.
+    const QColor selected = grid->palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor white = grid->palette().color(QPalette::Active, QPalette::Base);
+    const int besideCol = col + 1 < grid->GetColumnCount() ? col + 1 : col - 1;
+    const QRect beside = grid->visualRect(grid->model()->index(0, besideCol));
+    QCOMPARE(image.pixelColor(beside.left() + 1, beside.top() + 1).rgb(), selected.rgb());
+    const QRect below = grid->visualRect(grid->model()->index(1, col));
+    QCOMPARE(image.pixelColor(below.left() + 1, below.top() + 1).rgb(), white.rgb());
+    // The mark on the cell's left and right edge.
+    for (const QPoint &p : {QPoint(cell.left() + 1, y), QPoint(cell.right() - 1, y), QPoint(cell.center().x(), cell.top() + 1)}) {
+        const QColor mark = image.pixelColor(p);
+        QVERIFY2(ContrastRatio(mark, selected) >= 3.0,
+                 qPrintable(QStringLiteral("%1 on %2").arg(mark.name(), selected.name())));
+        QVERIFY2(ContrastRatio(mark, white) >= 3.0, qPrintable(QStringLiteral("%1 on %2").arg(mark.name(), white.name())));
+    }
+    // Without the focus, no mark.
+    form->control(IDC_BETREFF)->setFocus();
+    QTRY_VERIFY(!grid->hasFocus());
+    const QImage unfocused = grid->viewport()->grab().toImage();
+    QCOMPARE(unfocused.pixelColor(cell.left() + 1, y), unfocused.pixelColor(beside.left() + 1, beside.top() + 1));
+}
+
+// The editor left open in the grid that lost the focus does not look like the focus.
+void TestAccessibility::otherGridsEditorIsGrey()
+{
+    ScopedMessageRecorder messages;
+    auto form = showForm();
+    form->OpenFile(gridsCopy());
+    CProbenahmeList *samplings = form->ProbenahmeList();
+    CMesswertList *values = form->MesswertList();
+    int col = -1;
+    for (int c = 0; c < samplings->GetColumnCount() && col < 0; ++c)
+        if (qobject_cast<QLineEdit *>(samplings->GetEditor(c)))
+            col = c;
+    QVERIFY(samplings->GoToCell(0, col, true));
+    QWidget *editor = samplings->GetEditor(col);
+    const QColor white = editor->palette().color(QPalette::Active, QPalette::Base);
+    values->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!samplings->isAncestorOf(QApplication::focusWidget()));
+    if (!editor->isHidden()) {
+        const QColor base = editor->palette().color(QPalette::Active, QPalette::Base);
+        QVERIFY(base != white);
+        QCOMPARE(base, samplings->palette().color(QPalette::Active, QPalette::Highlight));
+        // Its text stays readable.
+        QVERIFY(ContrastRatio(editor->palette().color(QPalette::Active, QPalette::Text), base) >= 4.5);
+    }
+    // Back in its grid it is a field again.
+    editor->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(editor->palette().color(QPalette::Active, QPalette::Base), white);
+}
+
+// Space on the row buttons moves the row and leaves the focus on the button.
+void TestAccessibility::rowButtonsKeepTheFocus()
+{
+    ScopedMessageRecorder messages;
+    auto form = showForm();
+    form->OpenFile(gridsCopy());
+    CMesswertList *grid = form->MesswertList();
+    QVERIFY(grid->GetRowCount() > 2);
+    const int col = FirstEditableColumn(grid);
+    QVERIFY(grid->GoToCell(1, col, true));
+    for (int id : {IDC_MESSWERT_DOWN, IDC_MESSWERT_UP}) {
+        QWidget *button = form->control(id);
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), button);
+        const int row = grid->GetSelectedRow();
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(grid->GetSelectedRow(), id == IDC_MESSWERT_DOWN ? row + 1 : row - 1);
+        QCOMPARE(QApplication::focusWidget(), button);
+    }
+}
+
+// --- the fault list, the clipboard import, the preview, the view -----------------------------
+
+namespace {
+QList<CheckResult> TwoFaults()
+{
+    CheckResult a;
+    a.outcome = Outcome::message(202);
+    a.place = CheckPlace::header(IDC_LABOR);
+    CheckResult b;
+    b.outcome = Outcome::message(202);
+    b.place = CheckPlace::sampling(0, 1);
+    return {a, b};
+}
+} // namespace
+
+void TestAccessibility::faultListTableIsNamed()
+{
+    ScopedMessageRecorder messages;
+    CFehlerListeDlg dlg(TwoFaults());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QCOMPARE(AccessibleName(dlg.List()), QStringLiteral("2 Fehler"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(dlg.List())->text(QAccessible::Name), QStringLiteral("2 Fehler"));
+}
+
+void TestAccessibility::tablesAreLeftByKeyboard_data()
+{
+    QTest::addColumn<int>("dialog");
+    QTest::newRow("fault list") << int(CFehlerListeDlg::IDD);
+    QTest::newRow("clipboard import") << 151;
+}
+
+void TestAccessibility::tablesAreLeftByKeyboard()
+{
+    QFETCH(int, dialog);
+    ScopedMessageRecorder messages;
+    QApplication::clipboard()->setText(QStringLiteral("0001\t<\t1,5\n0002\t\t2"));
+    std::unique_ptr<CTemplateDialog> dlg;
+    if (dialog == CFehlerListeDlg::IDD)
+        dlg = std::make_unique<CFehlerListeDlg>(TwoFaults());
+    else
+        dlg = CreateDialog(dialog);
+    dlg->show();
+    QApplication::setActiveWindow(dlg.get());
+    QTableWidget *t = dialog == CFehlerListeDlg::IDD ? static_cast<CFehlerListeDlg *>(dlg.get())->List()
+                                                     : static_cast<CZwischenablageImportDlg *>(dlg.get())->table();
+    QVERIFY(t && t->rowCount() > 1 && t->columnCount() > 1);
+    auto outside = [t] { return QApplication::focusWidget() && QApplication::focusWidget() != t && !t->isAncestorOf(QApplication::focusWidget()); };
+    auto enter = [t](int row, int col) {
+        t->setFocus(Qt::TabFocusReason);
+        t->setCurrentCell(row, col);
+        QTRY_VERIFY(t->hasFocus());
+    };
+    // Ctrl+Tab and Ctrl+Shift+Tab leave from the middle.
+    enter(0, 1);
+    QTest::keyClick(t, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(outside());
+    QWidget *next = QApplication::focusWidget();
+    enter(0, 1);
+    QTest::keyClick(t, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(outside());
+    QWidget *previous = QApplication::focusWidget();
+    QVERIFY(previous != next);
+    // Tab moves between the cells, and at either end leaves instead of wrapping around.
+    enter(0, 0);
+    QTest::keyClick(t, Qt::Key_Tab);
+    QVERIFY(t->hasFocus());
+    QCOMPARE(t->currentColumn(), 1);
+    enter(0, 0);
+    QTest::keyClick(t, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), previous);
+    enter(t->rowCount() - 1, t->columnCount() - 1);
+    QTest::keyClick(t, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+}
+
+// The preview's tool bar: every button is reached with Tab and has a name that says what it does.
+void TestAccessibility::previewButtonsAreFocusableAndNamed()
+{
+    const QString pdf = m_Dir.filePath(QStringLiteral("preview.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("Seite 1"));
+        writer.newPage();
+        painter.drawText(100, 100, QStringLiteral("Seite 2"));
+    }
+    CDruckvorschauDlg dlg(pdf, QStringLiteral("Druckvorschau"));
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    auto *bar = dlg.findChild<QToolBar *>();
+    QVERIFY(bar);
+    QStringList names;
+    for (QAction *action : bar->actions()) {
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+        if (!button)
+            continue;
+        QVERIFY2(button->focusPolicy() & Qt::TabFocus, qPrintable(action->text()));
+        const QString name = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+        QVERIFY2(name.size() > 1, qPrintable(name)); // not a symbol
+        names << name;
+    }
+    QVERIFY(names.contains(QStringLiteral("Verkleinern")));
+    QVERIFY(names.contains(QStringLiteral("Vergrößern")));
+    QCOMPARE(QAccessible::queryAccessibleInterface(dlg.PageBox())->text(QAccessible::Name), QStringLiteral("Seite"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(dlg.View())->text(QAccessible::Name), QStringLiteral("Seitenansicht"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(dlg.ZoomBox())->text(QAccessible::Name), QStringLiteral("Zoom"));
+}
+
+void TestAccessibility::escapeClosesTheViewFromThePage()
+{
+    xml::Document doc;
+    QVERIFY(doc.load(testDataPath(QStringLiteral("report_small.qd"))));
+    CAnsichtDruckenDlg dlg(QStringLiteral("report_small.qd"));
+    dlg.SetDocuments(&doc, &ReferenceData());
+    QSignalSpy spy(dlg.Browser(), &CWebBrowser2::DocumentComplete);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0; }, kLoadTimeoutMs));
+    dlg.Browser()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(QApplication::focusWidget() && (QApplication::focusWidget() == dlg.Browser()
+                                                || dlg.Browser()->isAncestorOf(QApplication::focusWidget())));
+    QSignalSpy rejected(&dlg, &QDialog::rejected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(rejected.count(), 1);
+    QVERIFY(!dlg.isVisible());
+}
+
+
+// The keyboard alone reaches every control of the fault list, the clipboard import and the
+// print preview with Tab (Ctrl+Tab out of tables), and each speaks a name; the walk comes
+// round to where it began.
+void TestAccessibility::keyboardWalksTheOtherDialogs()
+{
+    ScopedMessageRecorder messages;
+    QApplication::clipboard()->setText(QStringLiteral("0001\t<\t1,5\n0002\t\t2"));
+    const QString pdf = m_Dir.filePath(QStringLiteral("walk.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("Seite 1"));
+    }
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.push_back(std::make_unique<CFehlerListeDlg>(TwoFaults()));
+    dialogs.push_back(std::make_unique<CZwischenablageImportDlg>());
+    dialogs.push_back(std::make_unique<CDruckvorschauDlg>(pdf, QStringLiteral("Druckvorschau")));
+    for (const auto &dlg : dialogs) {
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
+        const QList<QWidget *> expected = FocusableWidgets(dlg.get());
+        QVERIFY(expected.size() > 2);
+        QWidget *start = expected.first();
+        start->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(QApplication::focusWidget());
+        QWidget *first = QApplication::focusWidget();
+        QSet<QWidget *> visited;
+        QStringList path;
+        bool round = false;
+        for (int step = 0; step < 200 && !round; ++step) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY2(focus && focus->window() == dlg.get(), qPrintable(path.join(QLatin1String(" > "))));
+            bool inList = false;
+            for (QWidget *w = focus; w && w != dlg.get(); w = w->parentWidget()) {
+                visited.insert(w);
+                inList = inList || qobject_cast<QAbstractItemView *>(w);
+            }
+            const QString name = AccessibleName(focus).isEmpty() && focus->parentWidget()
+                                     ? AccessibleName(focus->parentWidget())
+                                     : AccessibleName(focus);
+            QVERIFY2(!name.trimmed().isEmpty(), qPrintable(QStringLiteral("%1 has no name").arg(focus->metaObject()->className())));
+            path << name;
+            QTest::keyClick(focus, Qt::Key_Tab, inList ? Qt::ControlModifier : Qt::NoModifier);
+            round = QApplication::focusWidget() == first;
+        }
+        QVERIFY2(round, qPrintable(path.join(QLatin1String(" > "))));
+        for (QWidget *w : expected) {
+            // Tab reaches the chosen radio button of a group (the arrows the others), and the
+            // field of a spin box or combo box through the box.
+            if (auto *radio = qobject_cast<QRadioButton *>(w); radio && !radio->isChecked())
+                continue;
+            bool reached = visited.contains(w);
+            for (QWidget *p = w->parentWidget(); p && !reached; p = p->parentWidget())
+                reached = visited.contains(p) && (qobject_cast<QAbstractSpinBox *>(p) || qobject_cast<QComboBox *>(p));
+            QVERIFY2(reached, qPrintable(QStringLiteral("%1 \"%2\" not reached: %3")
+                                                         .arg(w->metaObject()->className(), AccessibleName(w),
+                                                              path.join(QLatin1String(" > ")))));
+        }
+        dlg->hide();
+    }
 }
 
 // --- message boxes and the report view ---------------------------------------------------------
@@ -632,9 +1160,19 @@ void TestAccessibility::messageBoxExposesItsText()
     QVERIFY(texts.contains(QStringLiteral("Nein")));
 }
 
+void TestAccessibility::reportViewExposesThePageText_data()
+{
+    QTest::addColumn<int>("report");
+    QTest::addColumn<QString>("cell"); // a value of the report's header table
+    QTest::newRow("Report 1") << 0 << QStringLiteral("6110/1234/56789");
+    QTest::newRow("Report gemäß Schnittstellenformat") << 1 << QStringLiteral("2.0");
+}
+
 void TestAccessibility::reportViewExposesThePageText()
 {
-    // Chromium builds its accessibility tree only while assistive technology is active.
+    QFETCH(int, report);
+    QFETCH(QString, cell);
+    // A screen reader is listening.
     QAccessible::setActive(true);
     xml::Document doc;
     QVERIFY(doc.load(testDataPath(QStringLiteral("report_small.qd"))));
@@ -644,6 +1182,12 @@ void TestAccessibility::reportViewExposesThePageText()
     dlg.show();
     QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0 && dlg.Browser()->ReadyState() == CWebBrowser2::READYSTATE_COMPLETE; },
                             kLoadTimeoutMs));
+    if (report != dlg.ReportList()->currentIndex()) {
+        spy.clear();
+        dlg.ReportList()->setCurrentIndex(report);
+        QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0 && dlg.Browser()->ReadyState() == CWebBrowser2::READYSTATE_COMPLETE; },
+                                kLoadTimeoutMs));
+    }
 
     QAccessibleInterface *view = QAccessible::queryAccessibleInterface(dlg.Browser());
     QVERIFY(view);
@@ -654,10 +1198,20 @@ void TestAccessibility::reportViewExposesThePageText()
         [&] {
             texts.clear();
             CollectTexts(view, &texts);
-            return texts.join(QLatin1Char('\n')).contains(QLatin1String("Lfd. Nr. der Probenahmestelle"));
+            // The report chosen (not the one before it) is in the tree.
+            return texts.join(QLatin1Char('\n')).contains(QLatin1String("Lfd. Nr. der Probenahmestelle"))
+                && texts.join(QLatin1Char('\n')).contains(report == 0 ? QStringLiteral("Messprogramm:") : QStringLiteral("Schnittstellenversion:"));
         },
         kLoadTimeoutMs);
     QVERIFY2(ok, qPrintable(texts.mid(0, 40).join(QLatin1String(" | "))));
+    // The heading, and the cells of the tables as cells.
+    QVERIFY(texts.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")));
+    QStringList cells;
+    CollectRole(view, QAccessible::Cell, &cells);
+    bool found = false;
+    for (const QString &c : std::as_const(cells))
+        found = found || c.split(QLatin1Char(' ')).contains(cell);
+    QVERIFY2(found, qPrintable(cells.mid(0, 20).join(QLatin1String(" | "))));
     dlg.hide();
     QAccessible::setActive(false);
 }
@@ -874,13 +1428,11 @@ void TestAccessibility::reportContrast()
     }
 }
 
-// Chromium builds the page's accessibility tree on request of assistive technology; the tests
-// ask for it from the start.
-static const bool kRendererAccessibility = [] {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--force-renderer-accessibility"))
-        flags += " --force-renderer-accessibility";
-    return qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+// The process is set up for the web engine as the program's start sets it up, before the
+// application object exists.
+static const bool kProcessPrepared = [] {
+    CWebBrowser2::PrepareProcess(false);
+    return true;
 }();
 
 QTEST_MAIN(TestAccessibility)
