@@ -290,6 +290,9 @@ private:
     bool handleKey(QWidget *target, QKeyEvent *event);
     bool HandleEditingKey(QKeyEvent *event);
     void CommitForUndo();
+    // The user left a header field (or pressed Enter in it): what was typed or chosen there
+    // goes into Kopf now, as a step of undo of its own.
+    void CommitHeaderEdit();
     // Header and grids after undo or redo, the caret on the rows it was on.
     void ShowRestoredDocument();
     bool handleDrop(QWidget *target, QEvent *event);
@@ -313,4 +316,5 @@ private:
     std::unique_ptr<CRecoveryFile> m_pRecovery;
     CDocumentUndo *m_pUndo = nullptr;
     bool m_bHeaderEdited = false; // the user typed or chose in the header since the last undo
+    bool m_bPasteAppends = false; // the next clipboard import comes from Ctrl+V: it appends
 };
