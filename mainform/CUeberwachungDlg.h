@@ -293,6 +293,8 @@ private:
     // The user left a header field (or pressed Enter in it): what was typed or chosen there
     // goes into Kopf now, as a step of undo of its own.
     void CommitHeaderEdit();
+    // A widget lost the focus (not to its own drop-down list): a header field commits its edit.
+    void OnFocusLeft(const QWidget *w);
     // Header and grids after undo or redo, the caret on the rows it was on.
     void ShowRestoredDocument();
     bool handleDrop(QWidget *target, QEvent *event);

@@ -13,39 +13,15 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
-#include <functional>
 
 using namespace ids;
 
 namespace {
-
-// Calls `onLeave` when the watched header field loses the focus (not to its own drop-down
-// list): Tab, Enter (the form turns it into Tab), a click elsewhere, another window.
-class HeaderFieldWatch : public QObject
-{
-public:
-    HeaderFieldWatch(QObject *parent, std::function<void()> onLeave)
-        : QObject(parent), m_OnLeave(std::move(onLeave))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-            m_OnLeave();
-        return false;
-    }
-
-private:
-    std::function<void()> m_OnLeave;
-};
 
 // The label of a grid and the grid its mnemonic (Alt + the underlined letter) reaches.
 struct GridLabel
@@ -102,19 +78,6 @@ void CUeberwachungDlg::SetupEditing()
             singleLine(e);
     if (QComboBox *empfaenger = comboBox(IDC_EMPFAENGER); empfaenger && empfaenger->lineEdit())
         singleLine(empfaenger->lineEdit());
-
-    // A header edit becomes a step of undo when the user leaves the field.
-    auto *watch = new HeaderFieldWatch(this, [this] { CommitHeaderEdit(); });
-    for (int id : {IDC_UEBERWACHUNGSDATUM, IDC_BEZEICHNUNG, IDC_KENNZAHL, IDC_BETREIBER, IDC_BETREFF})
-        if (QLineEdit *e = edit(id))
-            e->installEventFilter(watch);
-    for (int id : {IDC_ART_DER_UEBERWACHUNG, IDC_ANLASS_DER_UNTERSUCHUNG, IDC_LABOR, IDC_OBJEKTART, IDC_EMPFAENGER}) {
-        if (QComboBox *box = comboBox(id)) {
-            box->installEventFilter(watch);
-            if (QLineEdit *line = box->lineEdit())
-                line->installEventFilter(watch);
-        }
-    }
 
     // Several cells pasted into the values grid are taken over as the Add button does, but
     // after the values the sampling holds.

@@ -168,6 +168,20 @@ void CUeberwachungDlg::HeaderTransfer()
     m_bHeaderEdited = false; // Kopf holds what the fields show
 }
 
+void CUeberwachungDlg::OnFocusLeft(const QWidget *w)
+{
+    static const int kFields[] = {IDC_UEBERWACHUNGSDATUM, IDC_OBJEKTART, IDC_KENNZAHL, IDC_BEZEICHNUNG,
+                                  IDC_ART_DER_UEBERWACHUNG, IDC_ANLASS_DER_UNTERSUCHUNG, IDC_LABOR,
+                                  IDC_BETREIBER, IDC_EMPFAENGER, IDC_BETREFF};
+    for (int id : kFields) {
+        const QWidget *field = control(id);
+        if (field && (w == field || field->isAncestorOf(w))) {
+            CommitHeaderEdit();
+            return;
+        }
+    }
+}
+
 void CUeberwachungDlg::CommitHeaderEdit()
 {
     if (!m_bInitialised || !m_bHeaderEdited || !m_pUndo)
