@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
@@ -52,6 +53,50 @@ CZwischenablageImportDlg::CZwischenablageImportDlg(const xml::Element &probenahm
         komma->setChecked(true);
     // Tab moves between the cells; Ctrl+Tab, and Tab at either end, go on to the dialog.
     LeaveTableAtItsEnds(table());
+    SetMode(m_Mode);
+    if (QCheckBox *titles = checkBox(IDC_UEBERSCHRIFTEN)) {
+        connect(titles, &QAbstractButton::toggled, this, [this] { ShowTitleRow(); });
+        connect(titles, &QAbstractButton::clicked, this, [this] { m_bTitlesChosen = true; });
+    }
+
+    // How many values the sampling holds, so that nobody replaces them unawares.
+    const int nValues = ValueCount(m_Probenahme);
+    const QString count = nValues == 0 ? FormatMessage(9150)
+        : nValues == 1                 ? FormatMessage(9151)
+                                       : FormatMessage(9152, {QString::number(nValues)});
+    setControlText(IDC_ANZAHL, count);
+}
+
+void CZwischenablageImportDlg::SetMode(ClipboardImport::Mode mode)
+{
+    m_Mode = mode;
+    if (QRadioButton *r = radioButton(mode == ClipboardImport::Mode::Append ? IDC_ANHAENGEN : IDC_ERSETZEN))
+        r->setChecked(true);
+}
+
+ClipboardImport::Mode CZwischenablageImportDlg::ChosenMode() const
+{
+    const QRadioButton *append = radioButton(IDC_ANHAENGEN);
+    return append && append->isChecked() ? ClipboardImport::Mode::Append : ClipboardImport::Mode::Replace;
+}
+
+bool CZwischenablageImportDlg::FirstRowIsTitles() const
+{
+    const QCheckBox *titles = checkBox(IDC_UEBERSCHRIFTEN);
+    return titles && titles->isEnabled() && titles->isChecked();
+}
+
+// The title row is shown greyed while it is not taken over.
+void CZwischenablageImportDlg::ShowTitleRow()
+{
+    QTableWidget *t = table();
+    if (!t || t->rowCount() == 0)
+        return;
+    const QBrush brush = FirstRowIsTitles() ? palette().brush(QPalette::Disabled, QPalette::Text)
+                                            : palette().brush(QPalette::Active, QPalette::Text);
+    for (int c = 0; c < t->columnCount(); ++c)
+        if (QTableWidgetItem *item = t->item(0, c))
+            item->setForeground(brush);
 }
 
 CZwischenablageImportDlg::~CZwischenablageImportDlg() = default;
@@ -150,6 +195,8 @@ void CZwischenablageImportDlg::OnRefresh()
         text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     }
     const Table rows = SplitText(text);
+    m_Table = rows;
+    m_bTitlesChosen = false;
 
     QTableWidget *t = table();
     if (!t)
@@ -172,6 +219,12 @@ void CZwischenablageImportDlg::OnRefresh()
         }
     }
     t->setUpdatesEnabled(true);
+    // A first row of column titles is offered as such.
+    if (QCheckBox *titles = checkBox(IDC_UEBERSCHRIFTEN)) {
+        titles->setEnabled(!rows.rows.isEmpty());
+        titles->setChecked(FirstRowIsHeader(rows, assignments));
+    }
+    ShowTitleRow();
     AutoSizeColumns();
     UpdateOkButton();
 }
@@ -233,6 +286,9 @@ void CZwischenablageImportDlg::OnCommand(int nID)
         for (int c = 0; c < assignments.size(); ++c)
             if (c == nColumn || assignments.at(c) != before.at(c))
                 SetAssignment(c, assignments.at(c));
+        // Whether the first row holds titles depends on where the values are.
+        if (QCheckBox *titles = checkBox(IDC_UEBERSCHRIFTEN); titles && !m_bTitlesChosen)
+            titles->setChecked(FirstRowIsHeader(m_Table, assignments));
         AutoSizeColumns();
     }
     UpdateOkButton();
@@ -263,7 +319,7 @@ void CZwischenablageImportDlg::OnOK()
     QList<QStringList> rows;
     if (QTableWidget *t = table()) {
         rows.reserve(t->rowCount());
-        for (int r = 0; r < t->rowCount(); ++r) {
+        for (int r = FirstRowIsTitles() ? 1 : 0; r < t->rowCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < t->columnCount(); ++c) {
                 const QTableWidgetItem *item = t->item(r, c);
@@ -273,7 +329,8 @@ void CZwischenablageImportDlg::OnOK()
         }
     }
 
-    const Outcome outcome = ImportRows(m_Probenahme, rows, columns, sep);
+    m_Mode = ChosenMode();
+    const Outcome outcome = ImportRows(m_Probenahme, rows, columns, sep, m_Mode);
     if (!outcome.ok()) {
         // The sampling keeps its old values; the user may try again or cancel.
         Messages().report(outcome);

@@ -3,6 +3,9 @@
 
 #include "document/Documents.h"
 #include "document/FieldFormats.h"
+#include "document/ReferenceData.h"
+
+#include <QRegularExpression>
 
 namespace ClipboardImport {
 
@@ -43,31 +46,123 @@ QString AttributeOf(int nAssignment)
     return IsAttributeAssignment(nAssignment) ? Attributes()[std::size_t(nAssignment - kParameter)] : QString();
 }
 
+namespace {
+
+bool IsLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Whether a spreadsheet wraps a field with this content in quotes.
+bool NeedsQuotes(const QString &content)
+{
+    for (QChar c : content)
+        if (c == u'\t' || c == u'"' || IsLineBreak(c))
+            return true;
+    return false;
+}
+
+// Reads one field starting at `pos` and leaves `pos` on the tab or line break after it (or at
+// the end of the text).
+QString ReadField(const QString &text, int &pos)
+{
+    const int n = int(text.size());
+    if (pos < n && text.at(pos) == u'"') {
+        QString content;
+        int i = pos + 1;
+        bool bClosed = false;
+        while (i < n) {
+            if (text.at(i) == u'"') {
+                if (i + 1 < n && text.at(i + 1) == u'"') {
+                    content += u'"';
+                    i += 2;
+                    continue;
+                }
+                bClosed = true;
+                ++i;
+                break;
+            }
+            content += text.at(i);
+            ++i;
+        }
+        if (bClosed && (i >= n || text.at(i) == u'\t' || IsLineBreak(text.at(i))) && NeedsQuotes(content)) {
+            pos = i;
+            return content;
+        }
+    }
+    // Taken as it stands, up to the next tab or line break.
+    int end = pos;
+    while (end < n && text.at(end) != u'\t' && !IsLineBreak(text.at(end)))
+        ++end;
+    const QString field = text.mid(pos, end - pos);
+    pos = end;
+    return field;
+}
+
+} // namespace
+
 Table SplitText(const QString &text)
 {
     Table table;
     const int n = int(text.size());
-    int start = 0;
-    while (start <= n) {
-        // The line runs to the next CR or LF; CR LF counts as one break.
-        int end = start;
-        while (end < n && text.at(end) != u'\r' && text.at(end) != u'\n')
-            ++end;
-        int next = end + 1;
-        if (end < n && text.at(end) == u'\r' && end + 1 < n && text.at(end + 1) == u'\n')
-            ++next;
-
-        const QString line = CutTo(text.mid(start, end - start), kMaxLineLength);
-        if (!line.isEmpty() && !OnlyTabsAndBlanks(line)) {
-            const QStringList fields = line.split(QLatin1Char('\t'), Qt::KeepEmptyParts);
-            table.nColumns = qMax(table.nColumns, int(fields.size()));
-            table.rows.append(fields);
-        }
-        if (end >= n)
+    int pos = 0;
+    while (pos < n) {
+        QStringList fields;
+        for (;;) {
+            fields.append(ReadField(text, pos));
+            if (pos < n && text.at(pos) == u'\t') {
+                ++pos;
+                continue;
+            }
+            // The row ends at its line break; CR LF counts as one.
+            if (pos < n && text.at(pos) == u'\r')
+                ++pos;
+            if (pos < n && text.at(pos) == u'\n')
+                ++pos;
             break;
-        start = next;
+        }
+
+        // At most kMaxLineLength characters of the row, fields and tabs counted.
+        int budget = kMaxLineLength;
+        QStringList kept;
+        for (const QString &field : fields) {
+            if (budget < 0)
+                break;
+            const QString cut = CutTo(field, budget);
+            kept.append(cut);
+            budget -= int(cut.size()) + 1;
+        }
+        bool bBlank = true;
+        for (const QString &field : kept)
+            bBlank = bBlank && OnlyTabsAndBlanks(field);
+        if (!bBlank) {
+            table.nColumns = qMax(table.nColumns, int(kept.size()));
+            table.rows.append(kept);
+        }
     }
     return table;
+}
+
+bool IsBlock(const QString &text)
+{
+    const Table table = SplitText(text);
+    return table.rows.size() > 1 || (table.rows.size() == 1 && table.rows.first().size() > 1);
+}
+
+QString SingleLine(const QString &text)
+{
+    int end = int(text.size());
+    while (end > 0 && IsLineBreak(text.at(end - 1)))
+        --end;
+    QString out;
+    out.reserve(end);
+    for (int i = 0; i < end; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' && i + 1 < end && text.at(i + 1) == u'\n')
+            continue; // CR LF is one break: its LF becomes the blank
+        out += (c == u'\t' || IsLineBreak(c)) ? QChar(u' ') : c;
+    }
+    return out;
 }
 
 QList<int> DefaultAssignments(int nColumns)
@@ -104,9 +199,24 @@ std::array<int, kAttributeCount> AttributeColumns(const QList<int> &assignments)
     return columns;
 }
 
+QString CodeOfLabel(const QString &list, const QString &text)
+{
+    const int sep = int(text.indexOf(QStringLiteral(": ")));
+    if (sep <= 0)
+        return text;
+    const QString code = text.left(sep);
+    const xml::Element entry = ReferenceData().ReferenceEntry(list, code);
+    if (entry.isNull())
+        return text;
+    // The grids show the entry's text as it stands; its drop-down lists without leading blanks.
+    const QString shown = text.mid(sep + 2);
+    const QString entryText = entry.getAttribute(QStringLiteral("Text"));
+    return Trim(shown) == Trim(entryText) ? code : text;
+}
+
 QString ConvertParameter(const QString &cell)
 {
-    QString text = Trim(cell);
+    QString text = CodeOfLabel(QStringLiteral("Parameter"), Trim(cell));
     NormalizeParameterNumber(text); // a text that is not a number stays as trimmed
     return text;
 }
@@ -126,7 +236,7 @@ QString ConvertMesswert(const QString &cell, Separators sep)
 QString ConvertProbenvorbehandlung(const QString &cell)
 {
     const QString text = Trim(cell);
-    return text == QLatin1String("X") ? QString() : text;
+    return text == QLatin1String("X") ? QString() : CodeOfLabel(QStringLiteral("Probenvorbehandlung"), text);
 }
 
 QString ConvertCell(int nAttribute, const QString &cell, Separators sep)
@@ -163,14 +273,48 @@ QList<xml::Element> BuildValueElements(const xml::Element &probenahme, const QLi
     return values;
 }
 
-void ReplaceValueElements(xml::Element &probenahme, const QList<xml::Element> &values)
+bool FirstRowIsHeader(const Table &table, const QList<int> &assignments)
+{
+    // Titles need rows below them: a single row is taken as values.
+    if (table.rows.size() < 2)
+        return false;
+    const std::array<int, kAttributeCount> columns = AttributeColumns(assignments);
+    const int parameterColumn = columns[0];
+    if (parameterColumn < 0)
+        return false;
+    const QStringList &first = table.rows.first();
+    const QString parameter = ConvertParameter(first.value(parameterColumn));
+    if (!parameter.isEmpty() && !ReferenceData().ReferenceEntry(QStringLiteral("Parameter"), parameter).isNull())
+        return false;
+    const int valueColumn = columns[2];
+    if (valueColumn >= 0) {
+        static const QRegularExpression number(QStringLiteral("^[+-]?[0-9.,]*[0-9][0-9.,]*$"));
+        if (number.match(Trim(first.value(valueColumn))).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+int ValueCount(const xml::Element &probenahme)
+{
+    int n = 0;
+    if (!probenahme.isNull())
+        for (const xml::Element &child : probenahme.childElements())
+            if (child.tagName() == QLatin1String("W"))
+                ++n;
+    return n;
+}
+
+void ReplaceValueElements(xml::Element &probenahme, const QList<xml::Element> &values, Mode mode)
 {
     if (probenahme.isNull())
         throw xml::Error(QStringLiteral("Zugriff auf ein nicht vorhandenes XML-Element."));
     QList<xml::Element> old;
-    for (const xml::Element &child : probenahme.childElements())
-        if (child.tagName() == QLatin1String("W"))
-            old.append(child);
+    if (mode == Mode::Replace) {
+        for (const xml::Element &child : probenahme.childElements())
+            if (child.tagName() == QLatin1String("W"))
+                old.append(child);
+    }
 
     int appended = 0;
     try {
@@ -189,11 +333,11 @@ void ReplaceValueElements(xml::Element &probenahme, const QList<xml::Element> &v
 }
 
 Outcome ImportRows(xml::Element probenahme, const QList<QStringList> &rows,
-                   const std::array<int, kAttributeCount> &columns, Separators sep)
+                   const std::array<int, kAttributeCount> &columns, Separators sep, Mode mode)
 {
     try {
         const QList<xml::Element> values = BuildValueElements(probenahme, rows, columns, sep);
-        ReplaceValueElements(probenahme, values);
+        ReplaceValueElements(probenahme, values, mode);
     } catch (const xml::Error &e) {
         return Outcome::error(e.description());
     }

@@ -898,7 +898,16 @@ void CEditListCtrl::DeleteCurrentRow()
     if (!HasChosenRow())
         return;
     HideEditor(); // the pending text is discarded, not committed
-    RemoveRowByGrid(m_nCurRow);
+    const QList<int> rows = GetSelectedRows();
+    if (rows.size() > 1 && rows.contains(m_nCurRow)) {
+        // Several rows selected: all of them go, the lowest first, so that the indexes of the
+        // others stay valid; the caret takes the place of the first.
+        for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+            RemoveRowByGrid(*it);
+        m_nCurRow = rows.first();
+    } else {
+        RemoveRowByGrid(m_nCurRow);
+    }
     ClampCurrentRow();
     GoToCell(m_nCurRow, m_nCurCol, true);
 }
@@ -1051,6 +1060,8 @@ bool CEditListCtrl::PreTranslateKey(QKeyEvent *pEvent)
         return false;
     const bool bCtrl = modifiers & Qt::ControlModifier;
     const bool bShift = modifiers & Qt::ShiftModifier;
+    const bool bListReturn = m_bListReturn; // this Return chose an entry of an open list
+    m_bListReturn = false;
 
     switch (pEvent->key()) {
     case Qt::Key_Tab:
@@ -1068,6 +1079,17 @@ bool CEditListCtrl::PreTranslateKey(QKeyEvent *pEvent)
 
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (bListReturn)
+            return true;
+        if (QComboBox *pCombo = GetComboCtrl(m_nCurCol); pCombo && IsDroppedDown(pCombo)) {
+            // In an open drop-down list Return only chooses the highlighted entry; the caret
+            // stays in the cell.
+            const QModelIndex highlighted = pCombo->view()->currentIndex();
+            if (highlighted.isValid())
+                pCombo->setCurrentIndex(highlighted.row());
+            pCombo->hidePopup();
+            return true;
+        }
         if (bCtrl) {
             if (IsRowEmpty(m_nCurRow))
                 RowUp();
@@ -1178,6 +1200,23 @@ bool CEditListCtrl::event(QEvent *pEvent)
 
 bool CEditListCtrl::eventFilter(QObject *pWatched, QEvent *pEvent)
 {
+    // Return in an open drop-down list reaches the list first as a shortcut check, where the
+    // combo box would choose and close; the grid chooses and closes itself and remembers that
+    // the Return that follows was used.
+    if (pEvent->type() == QEvent::ShortcutOverride && m_nForwardingKey == 0) {
+        auto *pKey = static_cast<QKeyEvent *>(pEvent);
+        QComboBox *pCombo = GetComboCtrl(m_nCurCol);
+        if (pCombo && pWatched == pCombo->view() && IsDroppedDown(pCombo)
+            && (pKey->key() == Qt::Key_Return || pKey->key() == Qt::Key_Enter)) {
+            const QModelIndex highlighted = pCombo->view()->currentIndex();
+            if (highlighted.isValid())
+                pCombo->setCurrentIndex(highlighted.row());
+            pCombo->hidePopup();
+            m_bListReturn = true;
+            pKey->accept();
+            return true;
+        }
+    }
     if (pEvent->type() == QEvent::KeyPress && m_nForwardingKey == 0 && IsKeyTarget(pWatched)) {
         auto *pKey = static_cast<QKeyEvent *>(pEvent);
         // The editor opens with all of its text selected and the caret at the start (so the
@@ -1324,6 +1363,12 @@ bool CEditListCtrl::TypeToEdit(QKeyEvent *pEvent)
     const QString strText = pEvent->text();
     if (modifiers != Qt::NoModifier || strText.isEmpty() || !strText.at(0).isPrint())
         return false;
+    if (GetRowCount() == 0 && m_bTakesInput && HasReachableEditor()) {
+        // Typing into an empty grid starts its first row with that key.
+        AppendRowByGrid();
+        m_nCurRow = 0;
+        m_nCurCol = 0;
+    }
     if (m_nCurRow < 0 || m_nCurRow >= GetRowCount())
         return false;
     QWidget *pEditor = GetEditor(m_nCurCol);
@@ -1423,11 +1468,16 @@ bool CEditListCtrl::OnPasteLines(const QString &)
 
 bool CEditListCtrl::PasteFromClipboard()
 {
-    const QString strText = QApplication::clipboard()->text();
-    if (ClipboardImport::SplitText(strText).rows.size() > 1 && OnPasteLines(strText))
+    const QString strClipboard = QApplication::clipboard()->text();
+    // Several cells (rows, or fields between tabs) are the derived grid's to place.
+    if (ClipboardImport::IsBlock(strClipboard) && OnPasteLines(strClipboard))
         return true;
-    if (strText.isEmpty() || m_nCurRow < 0 || m_nCurRow >= GetRowCount())
+    if (strClipboard.isEmpty() || m_nCurRow < 0 || m_nCurRow >= GetRowCount())
         return false;
+    // One cell: a spreadsheet's quoting is read; tabs and line breaks become blanks.
+    const ClipboardImport::Table table = ClipboardImport::SplitText(strClipboard);
+    const QString strText = ClipboardImport::SingleLine(
+        table.rows.size() == 1 && table.rows.first().size() == 1 ? table.rows.first().first() : strClipboard);
     QWidget *pEditor = GetEditor(m_nCurCol);
     if (!pEditor || pEditor->isHidden()) {
         int nCol = pEditor ? m_nCurCol : -1;
@@ -1441,14 +1491,14 @@ bool CEditListCtrl::PasteFromClipboard()
             return false;
     }
     if (auto *pEdit = qobject_cast<QLineEdit *>(pEditor)) {
-        pEdit->paste();
+        pEdit->insert(strText);
         return true;
     }
     auto *pCombo = qobject_cast<QComboBox *>(pEditor);
     if (!pCombo)
         return false;
     if (pCombo->isEditable()) {
-        pCombo->lineEdit()->paste();
+        pCombo->lineEdit()->insert(strText);
         return true;
     }
     // A drop-down list takes the entry the text names, or the first that begins with it.

@@ -161,13 +161,15 @@ public:
     void LastCellOfGrid();   // Ctrl+End, Shift+End
     void RowDown();          // Down (Ctrl+Down in a combo column)
     void RowUp();            // Up (Ctrl+Up in a combo column)
-    void DeleteCurrentRow(); // Ctrl+Del
+    // Ctrl+Del: the current row, or every selected row when several are selected.
+    void DeleteCurrentRow();
 
     // --- spreadsheet keys ----------------------------------------------------------------
     // Type to edit: a printable key while the current cell has no open editor opens the
     // editor of the current cell (of the first editable column when the current one has
     // none) and hands it the key: an edit box starts over with that character, a drop-down
-    // list selects the first entry that begins with it. False when no editor could open.
+    // list selects the first entry that begins with it. In an empty grid that takes input
+    // the key starts the first row. False when no editor could open.
     bool TypeToEdit(QKeyEvent *pEvent);
     // The selected rows, top to bottom.
     QList<int> GetSelectedRows() const;
@@ -180,8 +182,9 @@ public:
     // Ctrl+C: the current cell's text (the open editor's text), or the selected rows as
     // tab-separated lines when several rows are selected or the cell has no open editor.
     void CopyToClipboard();
-    // Ctrl+V: text of several lines goes to OnPasteLines; otherwise the text is pasted into
-    // the current cell's editor (opened when needed). True when the key was used.
+    // Ctrl+V: several cells (rows, or fields between tabs) go to OnPasteLines; otherwise the
+    // text is pasted into the current cell's editor (opened when needed), with tabs and line
+    // breaks as blanks. True when the key was used.
     bool PasteFromClipboard();
 
     // True when the current row lies in the grid and the user can see it as chosen: its cell
@@ -225,8 +228,8 @@ protected:
 
     // The keyboard table. Returns true when the key is consumed, false when it is passed on.
     bool PreTranslateKey(QKeyEvent *pEvent);
-    // Text of several lines pasted into the grid. Base: false (the text then goes into the
-    // current cell's editor).
+    // Several cells pasted into the grid (rows, or fields between tabs). Base: false (the text
+    // then goes into the current cell's editor).
     virtual bool OnPasteLines(const QString &strText);
     // The grid with the focus shows its selection in the active highlight colour, the other
     // grids in the inactive one.
@@ -300,6 +303,7 @@ private:
     bool m_bFocusPending = false;    // the editor where the movement ends takes the focus
     QWidget *m_pFocusBeforeMove = nullptr; // the focus widget when the movement began
     int m_nFocusStaysOutside = 0;    // > 0 while a command from outside the grid moves the caret
+    bool m_bListReturn = false;      // the Return being pressed chose an entry of an open list
 
     bool m_bTakesInput = true;
     QString m_sEmptyAreaText;

@@ -5,6 +5,7 @@
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
 #include "document/TextRules.h"
+#include "exchange/ClipboardImport.h"
 #include "grids/GridElements.h"
 #include "ui/WaitCursor.h"
 
@@ -418,4 +419,77 @@ void CProbenahmeList::MoveRowUp()
 void CProbenahmeList::MoveRowDown()
 {
     MoveSelectedRow(false, [this](int nMoved, int nBefore) { return MoveElementBefore(nMoved, nBefore); });
+}
+
+// =========================================================================================
+// pasting a block of cells
+// =========================================================================================
+
+void CProbenahmeList::SetCellValue(int nRow, int nCol, const QString &strValue)
+{
+    QString strText = strValue;
+    int nComboIndex = -1;
+    const QString strWanted = TextRules::Trim(strValue);
+    if (QComboBox *pCombo = GetComboCtrl(nCol); pCombo && !strWanted.isEmpty()) {
+        // The entry shown with that text, else the entry with that code; a value the list
+        // lacks is kept as it is (the plausibility check reports it).
+        nComboIndex = pCombo->findText(strWanted, Qt::MatchFixedString);
+        if (nComboIndex < 0 && !m_CodeLists[nCol].isNull()) {
+            const QList<xml::Element> entries = m_CodeLists[nCol].childElements();
+            for (int i = 0; i < entries.size() && nComboIndex < 0; ++i)
+                if (entries.at(i).getAttribute(QStringLiteral("Code")) == strWanted)
+                    nComboIndex = i;
+        }
+    }
+    SetItemText(nRow, nCol, CellTextFromEditor(nRow, nCol, strText, nComboIndex));
+}
+
+bool CProbenahmeList::OnPasteLines(const QString &strText)
+{
+    if (!TakesInput() || DataDocument().documentElement().isNull())
+        return false;
+    const ClipboardImport::Table table = ClipboardImport::SplitText(strText);
+    if (table.rows.isEmpty())
+        return false;
+
+    // The columns the block fills: the current one (or the first editable one right of it)
+    // and every further column the user sees and can edit.
+    QList<int> columns;
+    for (int c = std::max(m_nCurCol, 1); c < GetColumnCount(); ++c)
+        if (GetEditor(c) && !isColumnHidden(c) && GetColumnWidth(c) > 0)
+            columns.append(c);
+    if (columns.isEmpty())
+        return false;
+
+    HideEditor(); // the pending text of the current cell is overwritten
+    const int nFirstRow = (m_nCurRow >= 0 && m_nCurRow < GetRowCount()) ? m_nCurRow : GetRowCount();
+    QStringList dropped;
+    int nRow = nFirstRow;
+    for (const QStringList &fields : table.rows) {
+        if (nRow >= GetRowCount()) {
+            const int nNew = InsertItem(GetRowCount());
+            OnRowAdded(nNew);
+            nRow = nNew;
+        }
+        for (int i = 0; i < fields.size(); ++i) {
+            const QString strValue = ClipboardImport::SingleLine(fields.at(i));
+            if (i < columns.size())
+                SetCellValue(nRow, columns.at(i), strValue);
+            else if (!TextRules::Trim(strValue).isEmpty())
+                dropped.append(strValue);
+        }
+        ++nRow;
+    }
+    AutoSizeColumns();
+    GoToCell(nFirstRow, columns.first(), true);
+
+    if (!dropped.isEmpty()) {
+        const int nShown = 10;
+        QStringList shown = dropped.mid(0, nShown);
+        if (dropped.size() > nShown)
+            shown.append(QStringLiteral("…"));
+        Messages().show(FormatMessage(9160, {QString::number(dropped.size()), shown.join(QLatin1Char('\n'))}),
+                        MsgButtons::Ok, MsgIcon::Warning);
+    }
+    return true;
 }

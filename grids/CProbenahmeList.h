@@ -85,8 +85,16 @@ public:
 
 protected:
     bool OnHeaderBeginTrack(int nCol) override;
+    // A block of cells: fills the cells from the current one to the right and downwards,
+    // adding rows at the end as needed; each value goes through its column's rules as if it
+    // were typed (a drop-down column takes the entry with that text or code, else the value
+    // as it is). Only the columns the user sees count; values right of the last one are named
+    // in a message. The caret stays on the first cell.
+    bool OnPasteLines(const QString &strText) override;
 
 private:
+    // Writes a value into a cell as a commit of its editor would.
+    void SetCellValue(int nRow, int nCol, const QString &strValue);
     // ShowPlantNameColumn; bFit false leaves a shown column at the width it has unless it is 0.
     void ApplyPlantNameColumn(bool bShow, bool bFit);
     bool MoveElementBefore(int nMoved, int nBefore);

@@ -32,6 +32,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -295,6 +296,8 @@ bool CUeberwachungDlg::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut:
         if (w == control(IDC_KENNZAHL))
             runGuarded([this] { OnKennzahlKillFocus(); });
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            OnFocusLeft(w);
         return false;
     default:
         break;

@@ -306,6 +306,11 @@ private:
     bool handleKey(QWidget *target, QKeyEvent *event);
     bool HandleEditingKey(QKeyEvent *event);
     void CommitForUndo();
+    // The user left a header field (or pressed Enter in it): what was typed or chosen there
+    // goes into Kopf now, as a step of undo of its own.
+    void CommitHeaderEdit();
+    // A widget lost the focus (not to its own drop-down list): a header field commits its edit.
+    void OnFocusLeft(const QWidget *w);
     // Header and grids after undo or redo, the caret on the rows it was on.
     void ShowRestoredDocument();
     bool handleDrop(QWidget *target, QEvent *event);
@@ -340,4 +345,5 @@ private:
     QRect StatusLineRect() const;
     // The note "<what>: <path>" with the time of day.
     void NoteWritten(int nMessage, const QString &path);
+    bool m_bPasteAppends = false; // the next clipboard import comes from Ctrl+V: it appends
 };

@@ -5,6 +5,7 @@
 
 #include "document/Documents.h"
 #include "document/xml/Xml.h"
+#include "exchange/ClipboardImport.h"
 #include "grids/CMesswertList.h"
 #include "grids/CProbenahmeList.h"
 #include "ui/DocumentUndo.h"
@@ -15,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
 
 using namespace ids;
 
@@ -59,9 +62,31 @@ void CUeberwachungDlg::SetupEditing()
         }
     }
 
-    // Several lines pasted into the values grid are taken over as the Add button does.
+    // A header field holds one line: pasted tabs and line breaks become blanks.
+    auto singleLine = [](QLineEdit *line) {
+        connect(line, &QLineEdit::textEdited, line, [line](const QString &text) {
+            if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+                return;
+            const int pos = line->cursorPosition();
+            const QString blanked = ClipboardImport::SingleLine(text);
+            line->setText(blanked);
+            line->setCursorPosition(std::min(pos, int(blanked.size())));
+        });
+    };
+    for (int id : {IDC_UEBERWACHUNGSDATUM, IDC_BEZEICHNUNG, IDC_KENNZAHL, IDC_BETREIBER, IDC_BETREFF})
+        if (QLineEdit *e = edit(id))
+            singleLine(e);
+    if (QComboBox *empfaenger = comboBox(IDC_EMPFAENGER); empfaenger && empfaenger->lineEdit())
+        singleLine(empfaenger->lineEdit());
+
+    // Several cells pasted into the values grid are taken over as the Add button does, but
+    // after the values the sampling holds.
     if (CMesswertList *values = MesswertList())
-        connect(values, &CMesswertList::linesPasted, this, [this] { OnCommand(IDC_MESSWERT_ADD); });
+        connect(values, &CMesswertList::linesPasted, this, [this] {
+            m_bPasteAppends = true;
+            OnCommand(IDC_MESSWERT_ADD);
+            m_bPasteAppends = false;
+        });
 
     // "Probenahmen" and "Messwerte" carry mnemonics (Alt+P, Alt+M) that reach their grids.
     for (QWidget *w : allControls()) {
@@ -80,6 +105,17 @@ void CUeberwachungDlg::SetupEditing()
 bool CUeberwachungDlg::HandleEditingKey(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // Ctrl+Del in a grid is the grid's Delete button: the same command, with its undo step
+    // and its recovery copy.
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+        const CEditListCtrl *grid = gridOf(QApplication::focusWidget());
+        if (!grid)
+            return false;
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            OnCommand(grid == ProbenahmeList() ? IDC_PROBENAHME_DELETE : IDC_MESSWERT_DELETE);
+        return true;
+    }
     const bool bUndo = event->key() == Qt::Key_Z && modifiers == Qt::ControlModifier;
     const bool bRedo = (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier)
                        || (event->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));

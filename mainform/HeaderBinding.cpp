@@ -14,6 +14,7 @@
 #include "grids/CProbenahmeList.h"
 #include "mainform/FormTexts.h"
 #include "ui/Accessibility.h"
+#include "ui/DocumentUndo.h"
 #include "ui/ResourceIds.h"
 #include "ui/TextLimit.h"
 #include "ui/WaitCursor.h"
@@ -164,6 +165,32 @@ void CUeberwachungDlg::ShowHeader()
 void CUeberwachungDlg::HeaderTransfer()
 {
     WriteHeaderInto(DataDocument().selectSingleNode(kKopf), true);
+    m_bHeaderEdited = false; // Kopf holds what the fields show
+}
+
+void CUeberwachungDlg::OnFocusLeft(const QWidget *w)
+{
+    static const int kFields[] = {IDC_UEBERWACHUNGSDATUM, IDC_OBJEKTART, IDC_KENNZAHL, IDC_BEZEICHNUNG,
+                                  IDC_ART_DER_UEBERWACHUNG, IDC_ANLASS_DER_UNTERSUCHUNG, IDC_LABOR,
+                                  IDC_BETREIBER, IDC_EMPFAENGER, IDC_BETREFF};
+    for (int id : kFields) {
+        const QWidget *field = control(id);
+        if (field && (w == field || field->isAncestorOf(w))) {
+            CommitHeaderEdit();
+            return;
+        }
+    }
+}
+
+void CUeberwachungDlg::CommitHeaderEdit()
+{
+    if (!m_bInitialised || !m_bHeaderEdited || !m_pUndo)
+        return;
+    // What was changed before is a step of its own; the header edit is the next one, so that
+    // undo takes back the latest change first.
+    m_pUndo->checkpoint();
+    runGuarded([this] { HeaderTransfer(); });
+    m_pUndo->checkpoint();
 }
 
 void CUeberwachungDlg::WriteHeaderInto(xml::Element kopf, bool bUpdateControls)

@@ -103,6 +103,9 @@ void CUeberwachungDlg::OnValueDown()
 
 void CUeberwachungDlg::OnValueClipboardImport()
 {
+    // Cells pasted with Ctrl+V are added to the values; the button offers to replace them.
+    const bool bAppend = m_bPasteAppends;
+    m_bPasteAppends = false;
     CProbenahmeList *samplings = ProbenahmeList();
     CMesswertList *values = MesswertList();
     if (!samplings || !values)
@@ -115,6 +118,7 @@ void CUeberwachungDlg::OnValueClipboardImport()
     if (probenahme.isNull())
         return;
     CZwischenablageImportDlg dlg(probenahme, this);
+    dlg.SetMode(bAppend ? ClipboardImport::Mode::Append : ClipboardImport::Mode::Replace);
     if (dlg.exec() != QDialog::Accepted)
         return;
     SetModified(true);

@@ -2,8 +2,11 @@
 // assignments, the conversion of the cells, and the replacement of a sampling's values, which
 // leaves the old values in place when it fails.
 
+#include "TestSupport.h"
+
 #include "document/Documents.h"
 #include "document/ExchangeDocument.h"
+#include "document/ReferenceData.h"
 #include "document/xml/Xml.h"
 #include "exchange/ClipboardImport.h"
 
@@ -55,8 +58,16 @@ class TestClipboardImport : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void splitText_data();
     void splitText();
+    void isBlockAndSingleLine_data();
+    void isBlockAndSingleLine();
+    void labelsBecomeCodes_data();
+    void labelsBecomeCodes();
+    void firstRowIsHeader_data();
+    void firstRowIsHeader();
+    void appendKeepsOldValues();
     void assign_data();
     void assign();
     void convertCell_data();
@@ -70,6 +81,13 @@ private slots:
     void findSampling_data();
     void findSampling();
 };
+
+void TestClipboardImport::initTestCase()
+{
+    // The labels of coded values are looked up in the reference data.
+    const Outcome o = ReferenceData().LoadReferenceData(testDataPath(QStringLiteral("keydata-small.dat")));
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+}
 
 void TestClipboardImport::splitText_data()
 {
@@ -91,6 +109,118 @@ void TestClipboardImport::splitText_data()
         << QString(9998, QLatin1Char('a')) + QStringLiteral("\tbc\r\nd")
         << QString(9998, QLatin1Char('a')) + QStringLiteral("|/d") << 4;
     QTest::newRow("no line break at the end") << QStringLiteral("a\r\nb") << QStringLiteral("a/b") << 4;
+    // As spreadsheets write cells that hold a tab, a line break or a quote.
+    QTest::newRow("quoted tab stays in its field")
+        << QStringLiteral("\"a\tb\"\tc\r\n") << QStringLiteral("a\tb|c") << 4;
+    QTest::newRow("quoted line break stays in its row")
+        << QStringLiteral("x\t\"nach\r\nRegen\"\ty\r\nz") << QStringLiteral("x|nach\r\nRegen|y/z") << 4;
+    QTest::newRow("doubled quotes") << QStringLiteral("\"5\"\" Rohr\"\t\"\"\"\"\"\"")
+                                    << QStringLiteral("5\" Rohr|\"\"") << 4;
+    QTest::newRow("quotes no spreadsheet needs stay")
+        << QStringLiteral("\"gelöst\"\t\"\"\t\"1,5\"") << QStringLiteral("\"gelöst\"|\"\"|\"1,5\"") << 4;
+    QTest::newRow("quote inside a field stays") << QStringLiteral("5\" Rohr\tb") << QStringLiteral("5\" Rohr|b") << 4;
+    QTest::newRow("unclosed quote taken as it stands")
+        << QStringLiteral("\"a\tb\r\nc") << QStringLiteral("\"a|b/c") << 4;
+    QTest::newRow("text after the closing quote") << QStringLiteral("\"a\tb\"c\td")
+                                                  << QStringLiteral("\"a|b\"c|d") << 4;
+    QTest::newRow("quoted blank cells only") << QStringLiteral("\"\t\"\t \r\nx") << QStringLiteral("x") << 4;
+}
+
+void TestClipboardImport::isBlockAndSingleLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("block");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("one cell") << QStringLiteral("Pegel 7") << false << QStringLiteral("Pegel 7");
+    QTest::newRow("one cell with its line end") << QStringLiteral("Pegel 7\r\n") << false << QStringLiteral("Pegel 7");
+    QTest::newRow("two cells") << QStringLiteral("a\tb") << true << QStringLiteral("a b");
+    QTest::newRow("two rows") << QStringLiteral("a\r\nb\r\n") << true << QStringLiteral("a b");
+    QTest::newRow("CR and LF alone") << QStringLiteral("a\rb\nc") << true << QStringLiteral("a b c");
+    QTest::newRow("quoted cell with a tab") << QStringLiteral("\"a\tb\"") << false << QStringLiteral("\"a b\"");
+    QTest::newRow("blank lines are no rows") << QStringLiteral("a\r\n\r\n  \r\n") << false << QStringLiteral("a    ");
+}
+
+void TestClipboardImport::isBlockAndSingleLine()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, block);
+    QFETCH(QString, line);
+    QCOMPARE(IsBlock(text), block);
+    QCOMPARE(SingleLine(text), line);
+}
+
+void TestClipboardImport::labelsBecomeCodes_data()
+{
+    QTest::addColumn<int>("attribute");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("parameter label") << 0 << QStringLiteral("0100: Chemischer Sauerstoffbedarf (CSB) [mg/l]")
+                                     << QStringLiteral("0100");
+    QTest::newRow("parameter label between blanks") << 0 << QStringLiteral(" 0200: Chlorid [mg/l] ")
+                                                    << QStringLiteral("0200");
+    QTest::newRow("parameter code with another text stays") << 0 << QStringLiteral("0100: Blei")
+                                                            << QStringLiteral("0100: Blei");
+    QTest::newRow("unknown code stays") << 0 << QStringLiteral("4711: Blei") << QStringLiteral("4711: Blei");
+    QTest::newRow("pretreatment label") << 3 << QStringLiteral("F: filtriert (Membranfilter 0,45 \u00b5m)")
+                                        << QStringLiteral("F");
+    QTest::newRow("parameter label in the pretreatment column stays")
+        << 3 << QStringLiteral("0100: Chemischer Sauerstoffbedarf (CSB) [mg/l]")
+        << QStringLiteral("0100: Chemischer Sauerstoffbedarf (CSB) [mg/l]");
+    QTest::newRow("sign is no coded column") << 1 << QStringLiteral("F: filtriert (Membranfilter 0,45 \u00b5m)")
+                                             << QStringLiteral("F: filtriert (Membranfilter 0,45 \u00b5m)");
+}
+
+void TestClipboardImport::labelsBecomeCodes()
+{
+    QFETCH(int, attribute);
+    QFETCH(QString, cell);
+    QFETCH(QString, expected);
+    QCOMPARE(ConvertCell(attribute, cell, Separators::DecimalComma), expected);
+}
+
+void TestClipboardImport::firstRowIsHeader_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("header");
+
+    QTest::newRow("titles") << QStringLiteral("Parameter\tZeichen\tWert\r\n0100\t\t30") << true;
+    QTest::newRow("known parameter") << QStringLiteral("0100\t\tWert\r\n0100\t\t30") << false;
+    QTest::newRow("known parameter as label") << QStringLiteral("0200: Chlorid [mg/l]\t\tn.n.\r\nPb\t\t1") << false;
+    QTest::newRow("unknown parameter with a number") << QStringLiteral("Pb\t<\t0,5\r\nPb\t\t1") << false;
+    QTest::newRow("unknown parameter with a negative number") << QStringLiteral("Pb\t\t-1.234,5\r\nPb\t\t1") << false;
+    QTest::newRow("titles with a digit in the value title") << QStringLiteral("Stoff\t\tWert 2\r\nPb\t\t1") << true;
+    QTest::newRow("a single row is values") << QStringLiteral("Parameter\tZeichen\tWert") << false;
+    QTest::newRow("empty text") << QString() << false;
+}
+
+void TestClipboardImport::firstRowIsHeader()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, header);
+    const Table table = SplitText(text);
+    QCOMPARE(FirstRowIsHeader(table, DefaultAssignments(table.nColumns)), header);
+    // Without a Parameter column nothing is taken for titles.
+    QList<int> none = DefaultAssignments(table.nColumns);
+    Assign(none, 0, kNichtUebernehmen);
+    QVERIFY(!FirstRowIsHeader(table, none));
+}
+
+void TestClipboardImport::appendKeepsOldValues()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QString::fromLatin1(kDataSet)));
+    xml::Element p = ClipboardImport::FindSampling(doc, 3);
+    QCOMPARE(ValueCount(p), 2);
+    const Table table = SplitText(QStringLiteral("0100\t\t30\tF: filtriert (Membranfilter 0,45 \u00b5m)"));
+    const Outcome o = ImportRows(p, table.rows, AttributeColumns(DefaultAssignments(table.nColumns)),
+                                 Separators::DecimalComma, Mode::Append);
+    QVERIFY(o.ok());
+    QCOMPARE(ValuesText(p), QString::fromLatin1(kOldValues)
+                                + QStringLiteral(" / Parameter=0100;Sonderzeichen=;Messwert=30;Probenvorbehandlung=F"));
+    QCOMPARE(ValueCount(p), 3);
+    QCOMPARE(ValueCount(xml::Element()), 0);
 }
 
 void TestClipboardImport::splitText()

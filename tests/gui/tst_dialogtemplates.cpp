@@ -421,7 +421,7 @@ void TestDialogTemplates::otherDialogs_data()
     QTest::newRow("150 pos 1 list") << 150 << 1051 << "QComboBox" << "" << QRect(118, 33, 240, 140) << true;
     QTest::newRow("150 pos 9 list") << 150 << 1069 << "QComboBox" << "" << QRect(118, 151, 240, 139) << true;
     QTest::newRow("150 pos 10 label") << 150 << 1070 << "QLabel" << "US" << QRect(2, 168, 110, 8) << true;
-    QTest::newRow("151 table") << 151 << 1046 << "QTableWidget" << "" << QRect(7, 18, 436, 213) << false;
+    QTest::newRow("151 table") << 151 << 1046 << "QTableWidget" << "" << QRect(7, 18, 436, 193) << false;
     QTest::newRow("151 refresh") << 151 << 1059 << "QPushButton" << "Aktualisieren" << QRect(7, 279, 61, 14) << false;
     QTest::newRow("151 paste edit") << 151 << 1058 << "QPlainTextEdit" << "" << QRect(75, 280, 46, 19) << true;
     QTest::newRow("151 not taken") << 151 << 1064 << "QLabel" << "nicht übenehmen" << QRect(380, 7, 60, 8) << true;

@@ -564,13 +564,15 @@ void TestEditing::pasteThreeLinesGoesThroughClipboardImport()
     });
     key(Qt::Key_V, Qt::ControlModifier);
     QVERIFY(*found);
+    // Pasted lines follow the value the sampling holds.
     const QList<xml::Element> values = Samplings().at(3).childElements();
-    QCOMPARE(values.size(), 3);
-    QCOMPARE(values.at(0).getAttribute(QStringLiteral("Parameter")), QStringLiteral("0012"));
-    QCOMPARE(values.at(0).getAttribute(QStringLiteral("Messwert")), QStringLiteral("15"));
-    QCOMPARE(values.at(1).getAttribute(QStringLiteral("Sonderzeichen")), QStringLiteral("<"));
-    QCOMPARE(values.at(2).getAttribute(QStringLiteral("Messwert")), QStringLiteral("1234,5"));
-    QCOMPARE(m_pValues->GetRowCount(), 3);
+    QCOMPARE(values.size(), 4);
+    QCOMPARE(values.at(0).getAttribute(QStringLiteral("Parameter")), QStringLiteral("0100"));
+    QCOMPARE(values.at(1).getAttribute(QStringLiteral("Parameter")), QStringLiteral("0012"));
+    QCOMPARE(values.at(1).getAttribute(QStringLiteral("Messwert")), QStringLiteral("15"));
+    QCOMPARE(values.at(2).getAttribute(QStringLiteral("Sonderzeichen")), QStringLiteral("<"));
+    QCOMPARE(values.at(3).getAttribute(QStringLiteral("Messwert")), QStringLiteral("1234,5"));
+    QCOMPARE(m_pValues->GetRowCount(), 4);
     // One step of undo brings the old value back.
     key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Samplings().at(3).childElements().size(), 1);

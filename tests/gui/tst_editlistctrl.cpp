@@ -685,7 +685,7 @@ private slots:
         QVERIFY2(m_pWindow->keys.isEmpty(), qPrintable(windowKeys()));
     }
 
-    void enterInOpenListCommitsHighlightedEntry()
+    void enterInOpenListChoosesHighlightedEntry()
     {
         fill({QStringLiteral("a"), QStringLiteral("b")});
         m_pGrid->GoToCell(0, 2, true);
@@ -695,9 +695,16 @@ private slots:
         key(Qt::Key_Down);
         const int nHighlighted = combo(2)->view()->currentIndex().row();
         QVERIFY(nHighlighted >= 0);
+        // Return only chooses: the list closes, the caret stays in the cell.
         key(Qt::Key_Return);
+        QVERIFY(!CEditListCtrl::IsDroppedDown(combo(2)));
+        QCOMPARE(combo(2)->currentIndex(), nHighlighted);
+        QCOMPARE(cur(), QPoint(2, 0));
+        QVERIFY(shown(2));
+        QCOMPARE(m_pGrid->GetRowCount(), 2);
+        // Leaving the cell commits the choice.
+        key(Qt::Key_Tab);
         QCOMPARE(cell(0, 2), combo(2)->itemText(nHighlighted));
-        QCOMPARE(cur(), QPoint(1, 1));
     }
 
     void dropDownListCommitsChosenEntry()

@@ -869,7 +869,7 @@ private slots:
         QTest::addColumn<QString>("strCell");
         QTest::addColumn<QString>("strStored");
         QTest::newRow("Medium by Down") << false << 0 << 6 << "DDT" << "Quellwasser" << "QW";
-        QTest::newRow("Medium by Up") << false << 2 << 6 << "UUE" << "Abwasser" << "AW";
+        QTest::newRow("Medium by Up, chosen with Enter") << false << 2 << 6 << "UUET" << "Abwasser" << "AW";
         QTest::newRow("Probengewinnung") << false << 0 << 7 << "DDDT"
                                          << "P: Pumpprobe" << "P";
         QTest::newRow("Medium code not in the list is emptied") << false << 1 << 6 << "T" << "" << "";
