@@ -43,6 +43,8 @@ public:
         if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
             size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
         resize(size);
+        if (parent)
+            move(parent->frameGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
     }
 
     void Show(const QString &path)

@@ -129,6 +129,32 @@ struct ToolCalls
     }
 };
 
+// Sets an environment variable ("<unset>" removes it) and restores it when it goes.
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable(const char *name, const QByteArray &value)
+        : m_pName(name), m_bWasSet(qEnvironmentVariableIsSet(name)), m_Saved(qgetenv(name))
+    {
+        if (value == "<unset>")
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnvironmentVariable()
+    {
+        if (m_bWasSet)
+            qputenv(m_pName, m_Saved);
+        else
+            qunsetenv(m_pName);
+    }
+
+private:
+    const char *m_pName;
+    bool m_bWasSet;
+    QByteArray m_Saved;
+};
+
 bool SetModified(const QString &path, const QDateTime &time)
 {
     QFile f(path);
@@ -156,13 +182,11 @@ private slots:
     void desktopEntry_data();
     void desktopEntry();
     void mimeDatabaseKnowsTheExtensions();
-    void defaultDataHome_data();
-    void defaultDataHome();
+    void foldersFromTheEnvironment_data();
+    void foldersFromTheEnvironment();
     void systemEntriesServeTheType_data();
     void systemEntriesServeTheType();
     void staleEntriesLeaveTheCaches();
-    void defaultSystemDataDirs_data();
-    void defaultSystemDataDirs();
 
 private:
     // System data folders without the package's entries, whatever this machine has installed.
@@ -493,33 +517,47 @@ void TestFileTypes::mimeDatabaseKnowsTheExtensions()
             != QStringLiteral("application/x-zezurireradurez"));
 }
 
-void TestFileTypes::defaultDataHome_data()
+void TestFileTypes::foldersFromTheEnvironment_data()
 {
+    QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QByteArray>("value"); // "<unset>" leaves the variable out
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("expected");
 
-    const QString fallback = QDir::homePath() + QStringLiteral("/.local/share");
-    QTest::newRow("unset") << QByteArray("<unset>") << fallback;
-    QTest::newRow("empty") << QByteArray("") << fallback;
-    QTest::newRow("relative is ignored") << QByteArray("daten/share") << fallback;
-    QTest::newRow("absolute") << QByteArray("/srv/anna/share/") << QStringLiteral("/srv/anna/share");
+    const QStringList home{QDir::homePath() + QStringLiteral("/.local/share")};
+    QTest::newRow("data home unset") << QByteArray("XDG_DATA_HOME") << QByteArray("<unset>") << home;
+    QTest::newRow("data home empty") << QByteArray("XDG_DATA_HOME") << QByteArray("") << home;
+    QTest::newRow("relative data home is ignored") << QByteArray("XDG_DATA_HOME") << QByteArray("daten/share") << home;
+    QTest::newRow("absolute data home") << QByteArray("XDG_DATA_HOME") << QByteArray("/srv/anna/share/")
+                                        << QStringList{QStringLiteral("/srv/anna/share")};
+
+    const QStringList system{QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    QTest::newRow("data dirs unset") << QByteArray("XDG_DATA_DIRS") << QByteArray("<unset>") << system;
+    QTest::newRow("data dirs empty") << QByteArray("XDG_DATA_DIRS") << QByteArray("") << system;
+    QTest::newRow("only relative data dirs") << QByteArray("XDG_DATA_DIRS") << QByteArray("share:daten") << system;
+    QTest::newRow("data dirs") << QByteArray("XDG_DATA_DIRS") << QByteArray("/srv/share/:share::/usr/share")
+                               << QStringList{QStringLiteral("/srv/share"), QStringLiteral("/usr/share")};
 }
 
-void TestFileTypes::defaultDataHome()
+void TestFileTypes::foldersFromTheEnvironment()
 {
+    QFETCH(QByteArray, variable);
     QFETCH(QByteArray, value);
-    QFETCH(QString, expected);
+    QFETCH(QStringList, expected);
 
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    if (value == "<unset>")
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", value);
-    const QString home = CFileTypeRegistration::DefaultDataHome();
-    const QString dataHome = CFileTypeRegistration(kExe).DataHome();
-    qputenv("XDG_DATA_HOME", saved);
-    QCOMPARE(home, expected);
-    QCOMPARE(dataHome, expected);
+    // The default and what a registration without explicit folders uses.
+    QStringList defaults, used;
+    {
+        const ScopedEnvironmentVariable set(variable.constData(), value);
+        if (variable == "XDG_DATA_HOME") {
+            defaults = QStringList{CFileTypeRegistration::DefaultDataHome()};
+            used = QStringList{CFileTypeRegistration(kExe).DataHome()};
+        } else {
+            defaults = CFileTypeRegistration::DefaultSystemDataDirs();
+            used = CFileTypeRegistration(kExe, m_MimeHome.path()).SystemDataDirs();
+        }
+    }
+    QCOMPARE(defaults, expected);
+    QCOMPARE(used, expected);
 }
 
 void TestFileTypes::systemEntriesServeTheType_data()
@@ -591,8 +629,12 @@ void TestFileTypes::systemEntriesServeTheType()
         before.SetToolRunner(earlierTools.runner());
         QVERIFY(before.Register().ok());
         QCOMPARE(before.WrittenFiles().size(), 2);
-        if (earlier == QLatin1String("desktop edited"))
+        if (earlier == QLatin1String("desktop edited")) {
             QVERIFY(writeAll(before.DesktopEntryPath(), readAll(before.DesktopEntryPath()) + "Icon=mein-symbol\n"));
+            // The desktop cache is older than the changed entry.
+            QVERIFY(SetModified(home.filePath(QStringLiteral("applications/mimeinfo.cache")),
+                                QFileInfo(before.DesktopEntryPath()).lastModified().addSecs(-3600)));
+        }
     }
     const QByteArray editedDesktop = readAll(home.filePath(QStringLiteral("applications/ZEZURireradurez.desktop")));
 
@@ -658,40 +700,6 @@ void TestFileTypes::staleEntriesLeaveTheCaches()
     QCOMPARE(after.RemovedFiles().size(), 2);
     QVERIFY2(!readAll(desktopCache).contains("ZEZURireradurez.desktop"), readAll(desktopCache).constData());
     QVERIFY(!readAll(home.filePath(QStringLiteral("mime/globs2"))).contains("zezurireradurez"));
-}
-
-void TestFileTypes::defaultSystemDataDirs_data()
-{
-    QTest::addColumn<QByteArray>("value"); // "<unset>" leaves the variable out
-    QTest::addColumn<QStringList>("expected");
-
-    const QStringList fallback{QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
-    QTest::newRow("unset") << QByteArray("<unset>") << fallback;
-    QTest::newRow("empty") << QByteArray("") << fallback;
-    QTest::newRow("only relative folders") << QByteArray("share:daten") << fallback;
-    QTest::newRow("list") << QByteArray("/srv/share/:share::/usr/share")
-                          << QStringList{QStringLiteral("/srv/share"), QStringLiteral("/usr/share")};
-}
-
-void TestFileTypes::defaultSystemDataDirs()
-{
-    QFETCH(QByteArray, value);
-    QFETCH(QStringList, expected);
-
-    const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
-    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
-    if (value == "<unset>")
-        qunsetenv("XDG_DATA_DIRS");
-    else
-        qputenv("XDG_DATA_DIRS", value);
-    const QStringList dirs = CFileTypeRegistration::DefaultSystemDataDirs();
-    const QStringList used = CFileTypeRegistration(kExe, m_MimeHome.path()).SystemDataDirs();
-    if (wasSet)
-        qputenv("XDG_DATA_DIRS", saved);
-    else
-        qunsetenv("XDG_DATA_DIRS");
-    QCOMPARE(dirs, expected);
-    QCOMPARE(used, expected);
 }
 
 QTEST_MAIN(TestFileTypes)

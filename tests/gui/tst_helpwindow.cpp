@@ -45,19 +45,6 @@ QList<QWidget *> HelpWindows()
     return found;
 }
 
-QString PlainText(QWebEnginePage *page)
-{
-    QString text;
-    bool done = false;
-    page->toPlainText([&](const QString &t) {
-        text = t;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 60000))
-        return QStringLiteral("<no text>");
-    return text;
-}
-
 } // namespace
 
 class TestHelpWindow : public QObject
@@ -154,7 +141,7 @@ void TestHelpWindow::pageShowsInTheProgramsWindow()
     QVERIFY(browser->WaitForComplete(120000));
     QVERIFY(browser->LastLoadSucceeded());
     QCOMPARE(browser->page()->title(), title);
-    const QString shown = PlainText(browser->page());
+    const QString shown = PageText(browser->page());
     QVERIFY2(shown.contains(text), qPrintable(shown.left(2000)));
 
     // Escape closes it.
