@@ -40,7 +40,7 @@ const QString kProgramDir = QStringLiteral("usr/" TIVOR_PROGRAM_DIR);
 const QString kMimeType = QString::fromLatin1(CFileTypeRegistration::kMimeType);
 
 // The tools the packaging and its checks use; scripts/install-deps installs them.
-const char *const kTools[] = {"dpkg", "dpkg-deb", "dpkg-shlibdeps", "dpkg-parsechangelog", "desktop-file-validate",
+const char *const kTools[] = {"dpkg", "dpkg-deb", "readelf", "dpkg-shlibdeps", "dpkg-parsechangelog", "desktop-file-validate",
                               "appstreamcli", "update-desktop-database", "update-mime-database", "gio", "gzip"};
 const QString kAdminKeyData = QStringLiteral("etc/" TIVOR_PACKAGE_NAME "/") + kExeName + QStringLiteral(".dat");
 const QString kDocDir = QStringLiteral("usr/share/doc/" TIVOR_PACKAGE_NAME);
@@ -292,6 +292,11 @@ void TestInstallation::layout()
     const QFileInfo fi(root(path));
     if (kind == QLatin1String("program")) {
         QVERIFY2(fi.isFile() && !fi.isSymLink() && fi.isExecutable(), qPrintable(path));
+        // Stripped as Debian strips: no symbols, no compiler notes.
+        const RunResult sections = Run(QStringLiteral("readelf"), {QStringLiteral("-S"), QStringLiteral("-W"), fi.filePath()});
+        QVERIFY2(sections.nExit == 0 && sections.out.contains(" .text "), qPrintable(Describe(sections)));
+        for (const char *section : {" .comment ", " .symtab ", " .debug_info "})
+            QVERIFY2(!sections.out.contains(section), section);
     } else if (kind.startsWith(QLatin1String("../"))) {
         // A relative link, so it holds in any root, that leads to the installed program.
         char target[4096];
