@@ -103,6 +103,26 @@ bool CacheIsStale(const QString &cachePath, const QString &sourcePath)
     return !cache.exists() || cache.lastModified() < source.lastModified();
 }
 
+// The lines of a desktop entry without its Exec lines, which name the executable.
+QList<QByteArray> LinesWithoutExec(const QByteArray &text)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray &line : text.trimmed().split('\n'))
+        if (!line.startsWith("Exec="))
+            lines << line;
+    return lines;
+}
+
+QString FirstExisting(const QStringList &dirs, const QString &relative)
+{
+    for (const QString &dir : dirs) {
+        const QString path = dir + QLatin1Char('/') + relative;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
+
 // String-value escapes of a desktop entry (applied to the whole value).
 QString EscapeDesktopString(const QString &value)
 {
@@ -122,11 +142,53 @@ QString EscapeDesktopString(const QString &value)
 
 } // namespace
 
-CFileTypeRegistration::CFileTypeRegistration(const QString &executablePath, const QString &dataHome)
+CFileTypeRegistration::CFileTypeRegistration(const QString &executablePath, const QString &dataHome,
+                                             const QStringList &systemDataDirs)
     : m_sExecutablePath(executablePath.isEmpty() ? QCoreApplication::applicationFilePath() : executablePath)
     , m_sDataHome(dataHome.isEmpty() ? DefaultDataHome() : dataHome)
+    , m_aSystemDataDirs(systemDataDirs.isEmpty() ? DefaultSystemDataDirs() : systemDataDirs)
     , m_fnRunTool(RunToolIfPresent)
 {
+}
+
+QStringList CFileTypeRegistration::DefaultSystemDataDirs()
+{
+    QStringList dirs;
+    for (const QString &dir : qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir))
+            dirs << QDir::cleanPath(dir);
+    if (dirs.isEmpty())
+        dirs = QStringList{QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    return dirs;
+}
+
+QString CFileTypeRegistration::SystemDesktopEntryName()
+{
+    return QStringLiteral(TIVOR_APP_ID ".desktop");
+}
+
+QString CFileTypeRegistration::SystemMimePackageName()
+{
+    return QStringLiteral(TIVOR_APP_ID ".xml");
+}
+
+QString CFileTypeRegistration::SystemMimePackage() const
+{
+    return FirstExisting(m_aSystemDataDirs, QStringLiteral("mime/packages/") + SystemMimePackageName());
+}
+
+QString CFileTypeRegistration::SystemDesktopEntry() const
+{
+    return FirstExisting(m_aSystemDataDirs, QStringLiteral("applications/") + SystemDesktopEntryName());
+}
+
+bool CFileTypeRegistration::IsOwnEntry(const QString &path, const QByteArray &content) const
+{
+    if (path == MimePackagePath())
+        return content.trimmed() == MimePackageText().trimmed();
+    if (path == DesktopEntryPath())
+        return LinesWithoutExec(content) == LinesWithoutExec(DesktopEntryText(m_sExecutablePath));
+    return false;
 }
 
 QString CFileTypeRegistration::DefaultDataHome()
@@ -207,9 +269,21 @@ QList<CFileTypeRegistration::Entry> CFileTypeRegistration::WantedEntries() const
 Outcome CFileTypeRegistration::Register()
 {
     m_aWritten.clear();
+    m_aRemoved.clear();
     Outcome outcome;
-    for (const Entry &entry : WantedEntries()) {
-        if (ReadCurrent(entry.sPath).trimmed() == entry.wanted.trimmed())
+    const QString systemEntries[] = {SystemMimePackage(), SystemDesktopEntry()};
+    const QList<Entry> entries = WantedEntries();
+    for (int i = 0; i < entries.size(); ++i) {
+        const Entry &entry = entries.at(i);
+        const QByteArray current = ReadCurrent(entry.sPath);
+        if (!systemEntries[i].isEmpty()) {
+            // The installed package's entry serves the type; a copy this program wrote for
+            // the user would hide it and outlive the package.
+            if (IsOwnEntry(entry.sPath, current) && QFile::remove(entry.sPath))
+                m_aRemoved << entry.sPath;
+            continue;
+        }
+        if (current.trimmed() == entry.wanted.trimmed())
             continue;
         if (const int err = WriteAtomically(entry.sPath, entry.wanted)) {
             outcome = Outcome::message(223, {},
@@ -222,10 +296,13 @@ Outcome CFileTypeRegistration::Register()
     if (m_fnRunTool) {
         const QString mimeDir = m_sDataHome + QStringLiteral("/mime");
         const QString applicationsDir = m_sDataHome + QStringLiteral("/applications");
-        if (m_aWritten.contains(MimePackagePath())
+        const auto changed = [this](const QString &path) {
+            return m_aWritten.contains(path) || m_aRemoved.contains(path);
+        };
+        if (changed(MimePackagePath())
             || CacheIsStale(mimeDir + QStringLiteral("/mime.cache"), MimePackagePath()))
             m_fnRunTool(QStringLiteral("update-mime-database"), {mimeDir});
-        if (m_aWritten.contains(DesktopEntryPath())
+        if (changed(DesktopEntryPath())
             || CacheIsStale(applicationsDir + QStringLiteral("/mimeinfo.cache"), DesktopEntryPath()))
             m_fnRunTool(QStringLiteral("update-desktop-database"), {applicationsDir});
     }

@@ -7,9 +7,11 @@
 #include "document/ExchangeDocument.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
+#include "ui/Icons.h"
 #include "ui/Platform.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QWidget>
 
 CMessdatenApp::CMessdatenApp() = default;
@@ -39,8 +41,11 @@ int CMessdatenApp::Run(const QStringList &arguments)
 
 void CMessdatenApp::InitInstance(const QStringList &arguments)
 {
-    // Version and title; the title is the application's name.
+    // Version and title; the title is the application's name. The program's icon is every
+    // window's icon: the main form's, the view dialog's in print mode, the help window's.
     QCoreApplication::setApplicationName(ProgramTitle());
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setWindowIcon(ProgramIcon());
 
     m_CmdInfo = CCommandLineInfo::Parse(arguments);
 

@@ -5,13 +5,20 @@
 #
 #   lib/tivor-qualitativ/         the program, qdtool, the key-data file and the help page: the
 #                                 program reads the files named like itself from its own folder
+#   etc/tivor-qualitativ/         the administrator's key-data file, which the program and qdtool
+#                                 prefer to the one in their folder (/etc/tivor-qualitativ for
+#                                 the prefix /usr; a conffile in the package, so an update never
+#                                 replaces an administrator's key data without asking)
 #   bin/                          relative links to the program and to qdtool
 #   share/applications/           the desktop entry with the action "Ansicht/Drucken"
 #   share/mime/packages/          the shared-mime-info package for .qd and .qdv
 #   share/icons/hicolor/          the icon, scalable and 16 to 256 pixels, for the program and
 #                                 for the file type
 #   share/metainfo/               the AppStream metainfo
-#   share/man/de/man1/            German man pages of the program and of qdtool
+#   share/man/man1/, share/man/de/man1/
+#                                 the (German) man pages of the program and of qdtool, as the
+#                                 default pages and as the German ones
+#   share/doc/tivor-qualitativ/   copyright and changelog
 #
 # The program resolves its own path through the links (/proc/self/exe), so the files next to
 # the real executable are found however it was started.
@@ -26,8 +33,16 @@ set(TIVOR_APP_ID de.tivor.qualitativ)
 set(TIVOR_MIME_TYPE application/x-zezurireradurez)
 set(TIVOR_MIME_ICON application-x-zezurireradurez)
 set(TIVOR_PROGRAM_DIR lib/${TIVOR_PACKAGE_NAME})
-set(TIVOR_PACKAGE_MAINTAINER "TIVOR qualitativ <tivor@localhost>" CACHE STRING
+set(TIVOR_PACKAGE_MAINTAINER "TIVOR qualitativ <tivor-qualitativ@tivor.de>" CACHE STRING
     "Maintainer named in the Debian package")
+# A build tree configured before keeps the earlier default, an address on this machine that
+# no distribution accepts.
+if(TIVOR_PACKAGE_MAINTAINER STREQUAL "TIVOR qualitativ <tivor@localhost>")
+  set_property(CACHE TIVOR_PACKAGE_MAINTAINER PROPERTY VALUE "TIVOR qualitativ <tivor-qualitativ@tivor.de>")
+endif()
+# The day of this version's release: metainfo and changelog.
+set(TIVOR_RELEASE_DATE 2026-12-15)
+set(TIVOR_RELEASE_DATE_RFC2822 "Tue, 15 Dec 2026 12:00:00 +0000")
 
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -40,6 +55,12 @@ file(MAKE_DIRECTORY ${_tivor_pkg_out}/bin ${_tivor_pkg_out}/man)
 if(TARGET ${TIVOR_EXE_NAME})
   target_compile_definitions(${TIVOR_EXE_NAME} PRIVATE TIVOR_APP_ID="${TIVOR_APP_ID}")
 endif()
+# The installed layout the programs find their files in (document/ReferenceData.cpp,
+# app/FileTypes.cpp).
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/document/ReferenceData.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS TIVOR_PACKAGE_NAME="${TIVOR_PACKAGE_NAME}")
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/app/FileTypes.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS TIVOR_APP_ID="${TIVOR_APP_ID}")
 
 # --- the program folder and the links in bin/ ---------------------------------------------
 set(_tivor_programs)
@@ -52,6 +73,19 @@ foreach(_target ${TIVOR_EXE_NAME} qdtool)
 endforeach()
 if(_tivor_programs)
   install(TARGETS ${_tivor_programs} RUNTIME DESTINATION ${TIVOR_PROGRAM_DIR})
+  # A stripped installation (the package) also drops the compiler's notes, as Debian's
+  # own packages do.
+  foreach(_target ${_tivor_programs})
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TIVOR_PROGRAM_DIR}/${_target}\"
+          RESULT_VARIABLE _strip_result)
+        if(NOT _strip_result EQUAL 0)
+          message(FATAL_ERROR \"strip failed for ${_target}\")
+        endif()
+      endif()")
+  endforeach()
 endif()
 # The view/print modules lie beside the programs, which load them from their own folder.
 foreach(_module tivor_report tivor_pdf)
@@ -62,6 +96,17 @@ endforeach()
 if(EXISTS ${CMAKE_SOURCE_DIR}/resources/keydata.dat)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/keydata.dat
     DESTINATION ${TIVOR_PROGRAM_DIR} RENAME ${TIVOR_EXE_NAME}.dat)
+  # The administrator's copy: below the prefix's configuration folder, which for /usr is /etc
+  # (the same rule as the programs' lookup).
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX MATCHES \"/usr/*$\")
+      string(REGEX REPLACE \"/usr/*$\" \"\" _tivor_etc \"\${CMAKE_INSTALL_PREFIX}\")
+      set(_tivor_etc \"\${_tivor_etc}/etc\")
+    else()
+      set(_tivor_etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
+    endif()
+    file(INSTALL DESTINATION \"\${_tivor_etc}/${TIVOR_PACKAGE_NAME}\" TYPE FILE
+      RENAME ${TIVOR_EXE_NAME}.dat FILES \"${CMAKE_SOURCE_DIR}/resources/keydata.dat\")")
 endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/resources/help.htm)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/help.htm
@@ -88,16 +133,31 @@ install(FILES ${_tivor_pkg_src}/icons/scalable.svg
   DESTINATION share/icons/hicolor/scalable/mimetypes RENAME ${TIVOR_MIME_ICON}.svg)
 
 # --- man pages (German), compressed as Debian keeps them ----------------------------------
+# The pages are German; they are also the default pages, so `man qdtool` finds them in every
+# locale.
 find_program(TIVOR_GZIP gzip REQUIRED)
+function(tivor_gzip source target)
+  execute_process(COMMAND ${TIVOR_GZIP} -9 -n -c ${source} OUTPUT_FILE ${target} RESULT_VARIABLE _gzip_result)
+  if(NOT _gzip_result EQUAL 0)
+    message(FATAL_ERROR "gzip failed for ${source}")
+  endif()
+endfunction()
 foreach(_page ${TIVOR_EXE_NAME} qdtool)
   configure_file(${_tivor_pkg_src}/man/${_page}.de.1 ${_tivor_pkg_out}/man/${_page}.1 @ONLY)
-  execute_process(COMMAND ${TIVOR_GZIP} -9 -n -c ${_tivor_pkg_out}/man/${_page}.1
-    OUTPUT_FILE ${_tivor_pkg_out}/man/${_page}.1.gz RESULT_VARIABLE _gzip_result)
-  if(NOT _gzip_result EQUAL 0)
-    message(FATAL_ERROR "gzip failed for the man page ${_page}.1")
-  endif()
+  tivor_gzip(${_tivor_pkg_out}/man/${_page}.1 ${_tivor_pkg_out}/man/${_page}.1.gz)
+  install(FILES ${_tivor_pkg_out}/man/${_page}.1.gz DESTINATION share/man/man1)
   install(FILES ${_tivor_pkg_out}/man/${_page}.1.gz DESTINATION share/man/de/man1)
 endforeach()
+
+# --- copyright, changelog and the notes for lintian ---------------------------------------
+configure_file(${_tivor_pkg_src}/copyright ${_tivor_pkg_out}/copyright @ONLY)
+configure_file(${_tivor_pkg_src}/changelog ${_tivor_pkg_out}/changelog @ONLY)
+tivor_gzip(${_tivor_pkg_out}/changelog ${_tivor_pkg_out}/changelog.gz)
+install(FILES ${_tivor_pkg_out}/copyright ${_tivor_pkg_out}/changelog.gz
+  DESTINATION share/doc/${TIVOR_PACKAGE_NAME})
+configure_file(${_tivor_pkg_src}/debian/lintian-overrides ${_tivor_pkg_out}/lintian-overrides @ONLY)
+install(FILES ${_tivor_pkg_out}/lintian-overrides
+  DESTINATION share/lintian/overrides RENAME ${TIVOR_PACKAGE_NAME})
 
 # --- the Debian package -------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)
@@ -120,10 +180,14 @@ viele Datensätze ohne Bildschirm.")
 # Libraries come from the binaries (dpkg-shlibdeps); the platform plugins for a screen (xcb,
 # wayland) are loaded at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The reports and the dialogs are laid out for Liberation Sans (metric-compatible with Arial);
+# with another sans-serif face values and names break mid-word.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, shared-mime-info, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-  ${_tivor_pkg_src}/debian/postinst ${_tivor_pkg_src}/debian/postrm)
+# The desktop and MIME databases are brought up to date by the triggers of desktop-file-utils
+# and shared-mime-info; the package needs no maintainer scripts. The administrator's key data
+# are a conffile.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_tivor_pkg_src}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

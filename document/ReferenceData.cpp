@@ -20,7 +20,32 @@ QString CReferenceData::DefaultKeyDataPath()
         return QString();
     // The executable's path with its extension replaced by "dat" (Linux executables have none).
     const QString base = exe.suffix().isEmpty() ? exe.fileName() : exe.completeBaseName();
-    return exe.absolutePath() + QLatin1Char('/') + base + QStringLiteral(".dat");
+    return KeyDataPathFor(exe.absolutePath(), base + QStringLiteral(".dat"));
+}
+
+QString CReferenceData::KeyDataPathFor(const QString &programDir, const QString &fileName)
+{
+    const QString administrators = AdministratorKeyDataPath(programDir, fileName);
+    if (!administrators.isEmpty() && QFileInfo::exists(administrators))
+        return administrators;
+    return QDir::cleanPath(programDir) + QLatin1Char('/') + fileName;
+}
+
+QString CReferenceData::AdministratorKeyDataPath(const QString &programDir, const QString &fileName)
+{
+    const QString package = QStringLiteral(TIVOR_PACKAGE_NAME);
+    const QString dir = QDir::cleanPath(programDir);
+    const QString installed = QStringLiteral("/lib/") + package;
+    if (!dir.endsWith(installed))
+        return QString();
+    const QString prefix = dir.left(dir.size() - installed.size());
+    // The configuration folder of the prefix /usr is /etc (also below another root).
+    QString etc;
+    if (prefix == QLatin1String("/usr") || prefix.endsWith(QLatin1String("/usr")))
+        etc = prefix.left(prefix.size() - 4) + QStringLiteral("/etc");
+    else
+        etc = prefix + QStringLiteral("/etc");
+    return etc + QLatin1Char('/') + package + QLatin1Char('/') + fileName;
 }
 
 QByteArray CReferenceData::InternalReferenceData()

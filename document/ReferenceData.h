@@ -29,8 +29,18 @@ public:
     // `keyDataPath` (empty: the executable's path with the extension ".dat").
     // Failure gives messages 218, 224 or 217, or an XML-services error.
     Outcome LoadReferenceData(const QString &keyDataPath = QString());
-    // The key-data path of the running executable.
+    // The key-data path of the running executable: KeyDataPathFor its folder and its name
+    // with the extension ".dat".
     static QString DefaultKeyDataPath();
+    // The key-data file of a program in `programDir`: the administrator's file named
+    // `fileName` when it exists (AdministratorKeyDataPath), else `fileName` in `programDir`.
+    static QString KeyDataPathFor(const QString &programDir, const QString &fileName);
+    // Where an administrator keeps the key data of an installed program, so that package
+    // updates leave them alone: for a program in PREFIX/lib/tivor-qualitativ the file
+    // `fileName` in the prefix's configuration folder, /etc/tivor-qualitativ for the prefix
+    // /usr and PREFIX/etc/tivor-qualitativ for any other. Empty for a program elsewhere (a
+    // build tree), which reads only the file beside it.
+    static QString AdministratorKeyDataPath(const QString &programDir, const QString &fileName);
     // The built-in reference data text.
     static QByteArray InternalReferenceData();
 

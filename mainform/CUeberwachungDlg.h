@@ -243,7 +243,8 @@ protected:
     virtual void OnValueDown();
 
     // Asks the desktop to open a help document with its default application. False when that
-    // failed; *pError then holds the system error code.
+    // failed; *pError then holds the system error code, ENOEXEC when the file is there but no
+    // program of the desktop took it.
     virtual bool ShellOpen(const QString &path, int *pError);
 
     // A file dropped onto the form (one name), or several (message 203).

@@ -12,6 +12,7 @@
 #include "exchange/ExchangeFileTypes.h"
 #include "exchange/ExchangeImport.h"
 #include "mainform/FormTexts.h"
+#include "report/HelpWindow.h"
 #include "ui/DocumentUndo.h"
 #include "ui/FileDialogService.h"
 #include "ui/Platform.h"
@@ -35,6 +36,10 @@ using namespace ids;
 using FormTexts::TrimLeft;
 
 namespace {
+
+// Messages of the help command.
+constexpr int IDS_HILFE_NICHT_ANZEIGBAR = 9250; // the help documents with their reasons
+constexpr int IDS_KEIN_DESKTOP_PROGRAMM = 9251; // no program of the desktop took the file
 
 // File dialogs of the data set files.
 const QString kOpenFilter = QStringLiteral(
@@ -329,17 +334,25 @@ bool CUeberwachungDlg::ShellOpen(const QString &path, int *pError)
 void CUeberwachungDlg::OnHelp()
 {
     CWaitCursor wait;
+    // The help documents lie beside the program, named like it, and are tried in this order:
+    // a ".doc" or ".pdf" an administrator put there goes to the desktop's program for it, the
+    // ".htm" page (the one the program ships) shows in the program's own help window.
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     const QString base = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName();
     const QString names[] = {base + QStringLiteral(".doc"), base + QStringLiteral(".htm"),
                              base + QStringLiteral(".pdf")};
-    int error = 0;
-    for (const QString &name : names)
-        if (ShellOpen(name, &error))
+    QString reasons;
+    for (const QString &name : names) {
+        int error = 0;
+        const bool shown = name.endsWith(QLatin1String(".htm")) ? ShowHelpPage(name, this, &error)
+                                                                : ShellOpen(name, &error);
+        if (shown)
             return;
-    const QString alternative = QStringLiteral("\n    bzw.\n");
-    Messages().show(Platform::SystemErrorText(error) + QLatin1Char('\n') + names[0] + alternative + names[1]
-                    + alternative + names[2] + QLatin1Char('\n'));
+        // Each document with the reason why it did not show, not only the last one's.
+        reasons += name + QStringLiteral("\n    => ")
+            + (error == ENOEXEC ? LoadString(IDS_KEIN_DESKTOP_PROGRAMM) : Platform::SystemErrorText(error)) + QLatin1Char('\n');
+    }
+    Messages().message(IDS_HILFE_NICHT_ANZEIGBAR, {reasons});
 }
 
 namespace {

@@ -99,7 +99,9 @@ const char kHelp[] =
     "\n"
     "Optionen (vor dem Befehl):\n"
     "  --keydata DATEI                Schl\u00FCsseldaten aus DATEI statt aus der Datei\n"
-    "                                 \"" TIVOR_EXE_NAME ".dat\" neben dem Programm.\n"
+    "                                 \"" TIVOR_EXE_NAME ".dat\" der Installation (in\n"
+    "                                 /etc/tivor-qualitativ/, wenn es sie dort gibt)\n"
+    "                                 oder neben dem Programm.\n"
     "  --accept-unknown-parameters    Parameter, die in den Schl\u00FCsseldaten fehlen\n"
     "                                 (Meldung 1206), werden akzeptiert. Ohne diese Option\n"
     "                                 gilt die Frage als mit \"Nein\" beantwortet und die\n"
@@ -819,9 +821,10 @@ int main(int argc, char *argv[])
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
 
-    // The key-data file of the desktop program lies next to this tool.
+    // The key data of the desktop program: the administrator's file of the installation, else
+    // the file next to this tool.
     const QString keyData = opt.sKeyData.isEmpty()
-        ? QCoreApplication::applicationDirPath() + QStringLiteral("/" TIVOR_EXE_NAME ".dat")
+        ? CReferenceData::KeyDataPathFor(QCoreApplication::applicationDirPath(), QStringLiteral(TIVOR_EXE_NAME ".dat"))
         : opt.sKeyData;
     const Outcome loaded = ReferenceData().LoadReferenceData(keyData);
     if (!loaded.ok()) {

@@ -28,6 +28,10 @@ private slots:
     void fileExtForObjectKind();
     void keyDataFileExtIsSearchedFirst();
     void shippedKeyDataLoads();
+    void administratorKeyDataPath_data();
+    void administratorKeyDataPath();
+    void administratorKeyDataPreferred_data();
+    void administratorKeyDataPreferred();
     void shippedKeyDataFitsTheExchangeFields_data();
     void shippedKeyDataFitsTheExchangeFields();
     void largeParameterList();
@@ -323,6 +327,68 @@ void TestReferenceData::largeParameterList()
         QCOMPARE(ref.ReferenceEntry("Parameter", QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))).getAttribute("Text"),
                  QStringLiteral("Parameter %1 [mg/l]").arg(i, 4, 10, QLatin1Char('0')));
     QVERIFY(ref.ReferenceEntry("Parameter", "5000").isNull());
+}
+
+void TestReferenceData::administratorKeyDataPath_data()
+{
+    QTest::addColumn<QString>("programDir");
+    QTest::addColumn<QString>("expected");
+
+    const QString name = QStringLiteral("/tivor-qualitativ/ZEZURireradurez.dat");
+    QTest::newRow("package") << QStringLiteral("/usr/lib/tivor-qualitativ") << QStringLiteral("/etc") + name;
+    QTest::newRow("trailing slash") << QStringLiteral("/usr/lib/tivor-qualitativ/") << QStringLiteral("/etc") + name;
+    QTest::newRow("through a dot-dot") << QStringLiteral("/usr/bin/../lib/tivor-qualitativ") << QStringLiteral("/etc") + name;
+    QTest::newRow("/usr/local") << QStringLiteral("/usr/local/lib/tivor-qualitativ")
+                                << QStringLiteral("/usr/local/etc") + name;
+    QTest::newRow("/opt prefix") << QStringLiteral("/opt/tivor/lib/tivor-qualitativ") << QStringLiteral("/opt/tivor/etc") + name;
+    QTest::newRow("unpacked root") << QStringLiteral("/tmp/root/usr/lib/tivor-qualitativ")
+                                   << QStringLiteral("/tmp/root/etc") + name;
+    QTest::newRow("build tree") << QStringLiteral("/work/build/bin") << QString();
+    QTest::newRow("similar folder") << QStringLiteral("/usr/lib/tivor-qualitativ-alt") << QString();
+    QTest::newRow("folder of another name") << QStringLiteral("/usr/lib/xtivor-qualitativ") << QString();
+}
+
+void TestReferenceData::administratorKeyDataPath()
+{
+    QFETCH(QString, programDir);
+    QFETCH(QString, expected);
+    QCOMPARE(CReferenceData::AdministratorKeyDataPath(programDir, QStringLiteral("ZEZURireradurez.dat")), expected);
+}
+
+void TestReferenceData::administratorKeyDataPreferred_data()
+{
+    QTest::addColumn<QString>("programDir"); // below a temporary root
+    QTest::addColumn<bool>("administratorFile"); // one exists in <root>/etc/tivor-qualitativ
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("installed, administrator's file") << QStringLiteral("usr/lib/tivor-qualitativ") << true
+                                                     << QStringLiteral("etc/tivor-qualitativ/k.dat");
+    QTest::newRow("installed, none") << QStringLiteral("usr/lib/tivor-qualitativ") << false
+                                     << QStringLiteral("usr/lib/tivor-qualitativ/k.dat");
+    QTest::newRow("build tree beside an installation") << QStringLiteral("usr/bin") << true
+                                                       << QStringLiteral("usr/bin/k.dat");
+}
+
+void TestReferenceData::administratorKeyDataPreferred()
+{
+    QFETCH(QString, programDir);
+    QFETCH(bool, administratorFile);
+    QFETCH(QString, expected);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir().mkpath(root.filePath(programDir)));
+    QVERIFY(writeAll(root.filePath(programDir + QStringLiteral("/k.dat")), readAll(testDataPath(QStringLiteral("keydata-small.dat")))));
+    if (administratorFile) {
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("etc/tivor-qualitativ"))));
+        QVERIFY(writeAll(root.filePath(QStringLiteral("etc/tivor-qualitativ/k.dat")), "<InitDaten/>"));
+    }
+    const QString path = CReferenceData::KeyDataPathFor(root.filePath(programDir), QStringLiteral("k.dat"));
+    QCOMPARE(path, root.filePath(expected));
+    // The file chosen is the one loaded.
+    CReferenceData ref;
+    QVERIFY(ref.LoadReferenceData(path).ok());
+    QCOMPARE(ref.ReferenceList(QStringLiteral("Labor")).isNull(), expected.startsWith(QLatin1String("etc/")));
 }
 
 QTEST_GUILESS_MAIN(TestReferenceData)

@@ -17,12 +17,28 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QtGlobal>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+
+// The text of the page a browser shows; "<no text>" when the engine gives none in time.
+inline QString PageText(QWebEnginePage *page, int timeoutMs = 60000)
+{
+    QString text;
+    bool done = false;
+    page->toPlainText([&](const QString &t) {
+        text = t;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
+        return QStringLiteral("<no text>");
+    return text;
+}
 
 // The offscreen platform and the web engine without GPU note things that do not matter in
 // tests; the filter drops those notes and passes everything else on.

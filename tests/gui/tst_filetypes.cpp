@@ -129,6 +129,32 @@ struct ToolCalls
     }
 };
 
+// Sets an environment variable ("<unset>" removes it) and restores it when it goes.
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable(const char *name, const QByteArray &value)
+        : m_pName(name), m_bWasSet(qEnvironmentVariableIsSet(name)), m_Saved(qgetenv(name))
+    {
+        if (value == "<unset>")
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnvironmentVariable()
+    {
+        if (m_bWasSet)
+            qputenv(m_pName, m_Saved);
+        else
+            qunsetenv(m_pName);
+    }
+
+private:
+    const char *m_pName;
+    bool m_bWasSet;
+    QByteArray m_Saved;
+};
+
 bool SetModified(const QString &path, const QDateTime &time)
 {
     QFile f(path);
@@ -156,16 +182,24 @@ private slots:
     void desktopEntry_data();
     void desktopEntry();
     void mimeDatabaseKnowsTheExtensions();
-    void defaultDataHome_data();
-    void defaultDataHome();
+    void foldersFromTheEnvironment_data();
+    void foldersFromTheEnvironment();
+    void systemEntriesServeTheType_data();
+    void systemEntriesServeTheType();
+    void staleEntriesLeaveTheCaches();
 
 private:
+    // System data folders without the package's entries, whatever this machine has installed.
+    QStringList noSystemEntries() const { return {m_NoSystem.path()}; }
+
     QTemporaryDir m_MimeHome;
+    QTemporaryDir m_NoSystem;
 };
 
 void TestFileTypes::initTestCase()
 {
     QVERIFY(m_MimeHome.isValid());
+    QVERIFY(m_NoSystem.isValid());
     // The MIME database of this process reads the user's data directory when it is first used.
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_MimeHome.path()));
 }
@@ -175,7 +209,7 @@ void TestFileTypes::writtenOnceThenLeftAlone()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     ToolCalls tools;
-    CFileTypeRegistration first(kExe, home.path());
+    CFileTypeRegistration first(kExe, home.path(), noSystemEntries());
     first.SetToolRunner(tools.runner());
     QVERIFY(first.Register().ok());
 
@@ -195,7 +229,7 @@ void TestFileTypes::writtenOnceThenLeftAlone()
 
     const ino_t mimeInode = Inode(mime), desktopInode = Inode(desktop);
     tools.calls.clear();
-    CFileTypeRegistration second(kExe, home.path());
+    CFileTypeRegistration second(kExe, home.path(), noSystemEntries());
     second.SetToolRunner(tools.runner());
     QVERIFY(second.Register().ok());
     QVERIFY(second.WrittenFiles().isEmpty());
@@ -230,7 +264,7 @@ void TestFileTypes::compareThenWrite()
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    CFileTypeRegistration first(kExe, home.path());
+    CFileTypeRegistration first(kExe, home.path(), noSystemEntries());
     first.SetToolRunner({});
     QVERIFY(first.Register().ok());
     const QString mime = first.MimePackagePath();
@@ -248,7 +282,7 @@ void TestFileTypes::compareThenWrite()
         QVERIFY(writeAll(mime, QByteArray()));
     const QByteArray paddedDesktop = readAll(desktop);
 
-    CFileTypeRegistration second(secondExe, home.path());
+    CFileTypeRegistration second(secondExe, home.path(), noSystemEntries());
     second.SetToolRunner({});
     QVERIFY(second.Register().ok());
     QStringList written;
@@ -286,7 +320,7 @@ void TestFileTypes::cachesRefreshed()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     ToolCalls first;
-    CFileTypeRegistration reg(kExe, home.path());
+    CFileTypeRegistration reg(kExe, home.path(), noSystemEntries());
     if (change == QLatin1String("no caches"))
         reg.SetToolRunner({});
     else
@@ -304,7 +338,7 @@ void TestFileTypes::cachesRefreshed()
 
     // The next start writes nothing but refreshes the caches that are missing or stale.
     ToolCalls second;
-    CFileTypeRegistration again(kExe, home.path());
+    CFileTypeRegistration again(kExe, home.path(), noSystemEntries());
     again.SetToolRunner(second.runner());
     QVERIFY(again.Register().ok());
     QVERIFY(again.WrittenFiles().isEmpty());
@@ -315,7 +349,7 @@ void TestFileTypes::cachesRefreshed()
 
     // Refreshed caches count as current at the start after.
     ToolCalls third;
-    CFileTypeRegistration last(kExe, home.path());
+    CFileTypeRegistration last(kExe, home.path(), noSystemEntries());
     last.SetToolRunner(third.runner());
     QVERIFY(last.Register().ok());
     QVERIFY(third.calls.isEmpty());
@@ -341,7 +375,7 @@ void TestFileTypes::realCacheTools()
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty()
                      && !QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty(),
                  "scripts/install-deps installs desktop-file-utils and shared-mime-info");
-    CFileTypeRegistration reg(kExe, home.path()); // runs the tools it finds
+    CFileTypeRegistration reg(kExe, home.path(), noSystemEntries()); // runs the tools it finds
     const Outcome outcome = reg.Register();
     qputenv("PATH", savedPath);
 
@@ -409,7 +443,7 @@ void TestFileTypes::failureReported()
     }
 
     ToolCalls calls;
-    CFileTypeRegistration reg(kExe, home);
+    CFileTypeRegistration reg(kExe, home, noSystemEntries());
     reg.SetToolRunner(calls.runner());
     const Outcome outcome = reg.Register();
     if (setup == QLatin1String("read-only"))
@@ -469,7 +503,7 @@ void TestFileTypes::desktopEntry()
 
 void TestFileTypes::mimeDatabaseKnowsTheExtensions()
 {
-    CFileTypeRegistration reg(kExe, m_MimeHome.path());
+    CFileTypeRegistration reg(kExe, m_MimeHome.path(), noSystemEntries());
     reg.SetToolRunner({});
     QVERIFY(reg.Register().ok());
 
@@ -483,33 +517,189 @@ void TestFileTypes::mimeDatabaseKnowsTheExtensions()
             != QStringLiteral("application/x-zezurireradurez"));
 }
 
-void TestFileTypes::defaultDataHome_data()
+void TestFileTypes::foldersFromTheEnvironment_data()
 {
+    QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QByteArray>("value"); // "<unset>" leaves the variable out
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("expected");
 
-    const QString fallback = QDir::homePath() + QStringLiteral("/.local/share");
-    QTest::newRow("unset") << QByteArray("<unset>") << fallback;
-    QTest::newRow("empty") << QByteArray("") << fallback;
-    QTest::newRow("relative is ignored") << QByteArray("daten/share") << fallback;
-    QTest::newRow("absolute") << QByteArray("/srv/anna/share/") << QStringLiteral("/srv/anna/share");
+    const QStringList home{QDir::homePath() + QStringLiteral("/.local/share")};
+    QTest::newRow("data home unset") << QByteArray("XDG_DATA_HOME") << QByteArray("<unset>") << home;
+    QTest::newRow("data home empty") << QByteArray("XDG_DATA_HOME") << QByteArray("") << home;
+    QTest::newRow("relative data home is ignored") << QByteArray("XDG_DATA_HOME") << QByteArray("daten/share") << home;
+    QTest::newRow("absolute data home") << QByteArray("XDG_DATA_HOME") << QByteArray("/srv/anna/share/")
+                                        << QStringList{QStringLiteral("/srv/anna/share")};
+
+    const QStringList system{QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    QTest::newRow("data dirs unset") << QByteArray("XDG_DATA_DIRS") << QByteArray("<unset>") << system;
+    QTest::newRow("data dirs empty") << QByteArray("XDG_DATA_DIRS") << QByteArray("") << system;
+    QTest::newRow("only relative data dirs") << QByteArray("XDG_DATA_DIRS") << QByteArray("share:daten") << system;
+    QTest::newRow("data dirs") << QByteArray("XDG_DATA_DIRS") << QByteArray("/srv/share/:share::/usr/share")
+                               << QStringList{QStringLiteral("/srv/share"), QStringLiteral("/usr/share")};
 }
 
-void TestFileTypes::defaultDataHome()
+void TestFileTypes::foldersFromTheEnvironment()
 {
+    QFETCH(QByteArray, variable);
     QFETCH(QByteArray, value);
-    QFETCH(QString, expected);
+    QFETCH(QStringList, expected);
 
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    if (value == "<unset>")
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", value);
-    const QString home = CFileTypeRegistration::DefaultDataHome();
-    const QString dataHome = CFileTypeRegistration(kExe).DataHome();
-    qputenv("XDG_DATA_HOME", saved);
-    QCOMPARE(home, expected);
-    QCOMPARE(dataHome, expected);
+    // The default and what a registration without explicit folders uses.
+    QStringList defaults, used;
+    {
+        const ScopedEnvironmentVariable set(variable.constData(), value);
+        if (variable == "XDG_DATA_HOME") {
+            defaults = QStringList{CFileTypeRegistration::DefaultDataHome()};
+            used = QStringList{CFileTypeRegistration(kExe).DataHome()};
+        } else {
+            defaults = CFileTypeRegistration::DefaultSystemDataDirs();
+            used = CFileTypeRegistration(kExe, m_MimeHome.path()).SystemDataDirs();
+        }
+    }
+    QCOMPARE(defaults, expected);
+    QCOMPARE(used, expected);
+}
+
+void TestFileTypes::systemEntriesServeTheType_data()
+{
+    QTest::addColumn<QStringList>("system");   // the package's files in the second system folder
+    QTest::addColumn<QString>("earlier");      // the user's files before the start
+    QTest::addColumn<QStringList>("written");  // file names
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("kept");     // the user's files afterwards
+    QTest::addColumn<QStringList>("tools");
+
+    const QString mime = QStringLiteral("ZEZURireradurez.xml");
+    const QString desktop = QStringLiteral("ZEZURireradurez.desktop");
+    const QString mimeTool = QStringLiteral("update-mime-database");
+    const QString desktopTool = QStringLiteral("update-desktop-database");
+    const QStringList both{QStringLiteral("mime"), QStringLiteral("desktop")};
+
+    QTest::newRow("package installed, first start") << both << QString() << QStringList() << QStringList()
+                                                    << QStringList() << QStringList();
+    QTest::newRow("package installed after earlier starts") << both << QStringLiteral("written")
+                                                            << QStringList() << QStringList{mime, desktop}
+                                                            << QStringList() << QStringList{mimeTool, desktopTool};
+    QTest::newRow("written by a copy elsewhere") << both << QStringLiteral("written elsewhere")
+                                                 << QStringList() << QStringList{mime, desktop}
+                                                 << QStringList() << QStringList{mimeTool, desktopTool};
+    // The changed entry is newer than the user's desktop cache, which is refreshed.
+    QTest::newRow("the user changed the entry: kept") << both << QStringLiteral("desktop edited")
+                                                      << QStringList() << QStringList{mime}
+                                                      << QStringList{desktop} << QStringList{mimeTool, desktopTool};
+    QTest::newRow("only the MIME package installed") << QStringList{QStringLiteral("mime")} << QStringLiteral("written")
+                                                     << QStringList() << QStringList{mime}
+                                                     << QStringList{desktop} << QStringList{mimeTool};
+    QTest::newRow("only the desktop entry installed") << QStringList{QStringLiteral("desktop")} << QString()
+                                                      << QStringList{mime} << QStringList()
+                                                      << QStringList{mime} << QStringList{mimeTool};
+    QTest::newRow("no package") << QStringList() << QString() << QStringList{mime, desktop} << QStringList()
+                                << QStringList{mime, desktop} << QStringList{mimeTool, desktopTool};
+}
+
+void TestFileTypes::systemEntriesServeTheType()
+{
+    QFETCH(QStringList, system);
+    QFETCH(QString, earlier);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, tools);
+
+    QTemporaryDir home, first, second;
+    QVERIFY(home.isValid() && first.isValid() && second.isValid());
+    // The package's files as it installs them (other names than the user's files).
+    if (system.contains(QLatin1String("mime"))) {
+        QVERIFY(QDir().mkpath(second.filePath(QStringLiteral("mime/packages"))));
+        QVERIFY(writeAll(second.filePath(QStringLiteral("mime/packages/") + CFileTypeRegistration::SystemMimePackageName()),
+                         CFileTypeRegistration::MimePackageText()));
+    }
+    if (system.contains(QLatin1String("desktop"))) {
+        QVERIFY(QDir().mkpath(second.filePath(QStringLiteral("applications"))));
+        QVERIFY(writeAll(second.filePath(QStringLiteral("applications/") + CFileTypeRegistration::SystemDesktopEntryName()),
+                         "[Desktop Entry]\nType=Application\nName=TIVOR qualitativ\nExec=ZEZURireradurez %f\n"));
+    }
+    const QStringList systemDirs{first.path(), second.path()};
+
+    if (!earlier.isEmpty()) {
+        // An earlier start, before the package was installed.
+        const QString exe = earlier == QLatin1String("written elsewhere") ? QStringLiteral("/home/anna/bin/ZEZURireradurez") : kExe;
+        ToolCalls earlierTools;
+        CFileTypeRegistration before(exe, home.path(), noSystemEntries());
+        before.SetToolRunner(earlierTools.runner());
+        QVERIFY(before.Register().ok());
+        QCOMPARE(before.WrittenFiles().size(), 2);
+        if (earlier == QLatin1String("desktop edited")) {
+            QVERIFY(writeAll(before.DesktopEntryPath(), readAll(before.DesktopEntryPath()) + "Icon=mein-symbol\n"));
+            // The desktop cache is older than the changed entry.
+            QVERIFY(SetModified(home.filePath(QStringLiteral("applications/mimeinfo.cache")),
+                                QFileInfo(before.DesktopEntryPath()).lastModified().addSecs(-3600)));
+        }
+    }
+    const QByteArray editedDesktop = readAll(home.filePath(QStringLiteral("applications/ZEZURireradurez.desktop")));
+
+    ToolCalls calls;
+    CFileTypeRegistration reg(kExe, home.path(), systemDirs);
+    reg.SetToolRunner(calls.runner());
+    QVERIFY(reg.Register().ok());
+    QCOMPARE(reg.SystemMimePackage().isEmpty(), !system.contains(QLatin1String("mime")));
+    QCOMPARE(reg.SystemDesktopEntry().isEmpty(), !system.contains(QLatin1String("desktop")));
+
+    QStringList names;
+    for (const QString &path : reg.WrittenFiles())
+        names << QFileInfo(path).fileName();
+    QCOMPARE(names, written);
+    names.clear();
+    for (const QString &path : reg.RemovedFiles())
+        names << QFileInfo(path).fileName();
+    QCOMPARE(names, removed);
+    QStringList programs;
+    for (const QString &call : calls.calls)
+        programs << call.section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(programs, tools);
+
+    names.clear();
+    for (const QString &path : {reg.MimePackagePath(), reg.DesktopEntryPath()})
+        if (QFileInfo::exists(path))
+            names << QFileInfo(path).fileName();
+    QCOMPARE(names, kept);
+    if (earlier == QLatin1String("desktop edited"))
+        QCOMPARE(readAll(reg.DesktopEntryPath()), editedDesktop); // the user's text, unchanged
+
+    // The start after changes nothing more.
+    ToolCalls again;
+    CFileTypeRegistration next(kExe, home.path(), systemDirs);
+    next.SetToolRunner(again.runner());
+    QVERIFY(next.Register().ok());
+    QVERIFY(next.WrittenFiles().isEmpty());
+    QVERIFY(next.RemovedFiles().isEmpty());
+    QVERIFY(again.calls.isEmpty());
+}
+
+void TestFileTypes::staleEntriesLeaveTheCaches()
+{
+    // With the real tools: once the package's entries exist, the user's caches no longer name
+    // the user's entry, so the desktop takes the package's.
+    QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty());
+    QTemporaryDir home, system;
+    QVERIFY(home.isValid() && system.isValid());
+    CFileTypeRegistration before(kExe, home.path(), noSystemEntries());
+    QVERIFY(before.Register().ok());
+    const QString desktopCache = home.filePath(QStringLiteral("applications/mimeinfo.cache"));
+    QVERIFY(readAll(desktopCache).contains("=ZEZURireradurez.desktop;"));
+    QVERIFY(readAll(home.filePath(QStringLiteral("mime/globs2"))).contains(":application/x-zezurireradurez:*.qd\n"));
+
+    QVERIFY(QDir().mkpath(system.filePath(QStringLiteral("applications"))));
+    QVERIFY(QDir().mkpath(system.filePath(QStringLiteral("mime/packages"))));
+    QVERIFY(writeAll(system.filePath(QStringLiteral("applications/") + CFileTypeRegistration::SystemDesktopEntryName()),
+                     "[Desktop Entry]\nType=Application\nName=TIVOR qualitativ\nExec=ZEZURireradurez %f\n"));
+    QVERIFY(writeAll(system.filePath(QStringLiteral("mime/packages/") + CFileTypeRegistration::SystemMimePackageName()),
+                     CFileTypeRegistration::MimePackageText()));
+    CFileTypeRegistration after(kExe, home.path(), {system.path()});
+    QVERIFY(after.Register().ok());
+    QCOMPARE(after.RemovedFiles().size(), 2);
+    QVERIFY2(!readAll(desktopCache).contains("ZEZURireradurez.desktop"), readAll(desktopCache).constData());
+    QVERIFY(!readAll(home.filePath(QStringLiteral("mime/globs2"))).contains("zezurireradurez"));
 }
 
 QTEST_MAIN(TestFileTypes)

@@ -1,9 +1,12 @@
 // The installation as a Debian package. The package is made with CPack from the tree that is
 // already built, unpacked with dpkg-deb into a temporary root, and checked there: its layout and
-// control data, the shipped desktop entry, MIME package and metainfo with the desktop's own
-// validators, the maintainer scripts on a root of their own, and the unpacked programs run from
-// the root: qdtool on a data set, the program's start-up in print mode and its first start for
-// a new user, after which the desktop (gio) names the program for the data-set type.
+// control data, copyright and changelog, the shipped desktop entry, MIME package and metainfo
+// with the desktop's own validators, and the unpacked programs run from the root: qdtool on a
+// data set and on the administrator's key data, the program's start-up in print mode and its
+// first start for a new user, after which the desktop (gio) names the program for the data-set
+// type, and a start once the package's own entries are in the desktop's databases, after which
+// the desktop names the package's entry. dpkg itself installs the package into an empty root of
+// its own, reinstalls it over changed key data of the administrator and purges it.
 //
 // A started program runs until it is ended: the test waits until its window can be found
 // through the registry of running copies, as a second copy would find it, and then ends it
@@ -21,6 +24,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,8 +40,10 @@ const QString kProgramDir = QStringLiteral("usr/" TIVOR_PROGRAM_DIR);
 const QString kMimeType = QString::fromLatin1(CFileTypeRegistration::kMimeType);
 
 // The tools the packaging and its checks use; scripts/install-deps installs them.
-const char *const kTools[] = {"dpkg-deb", "dpkg-shlibdeps", "desktop-file-validate", "appstreamcli",
-                              "update-desktop-database", "update-mime-database", "gio", "gzip"};
+const char *const kTools[] = {"dpkg", "dpkg-deb", "readelf", "dpkg-shlibdeps", "dpkg-parsechangelog", "desktop-file-validate",
+                              "appstreamcli", "update-desktop-database", "update-mime-database", "gio", "gzip"};
+const QString kAdminKeyData = QStringLiteral("etc/" TIVOR_PACKAGE_NAME "/") + kExeName + QStringLiteral(".dat");
+const QString kDocDir = QStringLiteral("usr/share/doc/" TIVOR_PACKAGE_NAME);
 
 struct RunResult
 {
@@ -183,14 +189,17 @@ private slots:
     void control();
     void shippedFilesValidate();
     void mimePackageMatchesTheProgram();
+    void copyrightAndChangelog();
     void manPages_data();
     void manPages();
-    void maintainerScriptsUpdateTheDatabases();
 
     void qdtoolRunsFromThePackage_data();
     void qdtoolRunsFromThePackage();
+    void qdtoolPrefersTheAdministratorsKeyData();
     void printModeStartsFromThePackage();
     void firstStartRegistersTheFileType();
+    void packagedEntriesServeTheType();
+    void dpkgKeepsTheAdministratorsKeyData();
 
 private:
     QString root(const QString &relative = QString()) const
@@ -239,6 +248,11 @@ void TestInstallation::layout_data()
     QTest::newRow("program") << kProgramDir + QLatin1Char('/') + kExeName << QStringLiteral("program");
     QTest::newRow("qdtool") << kProgramDir + QStringLiteral("/qdtool") << QStringLiteral("program");
     QTest::newRow("key data") << kProgramDir + QLatin1Char('/') + kExeName + QStringLiteral(".dat") << QStringLiteral("file");
+    QTest::newRow("administrator's key data") << kAdminKeyData << QStringLiteral("file");
+    QTest::newRow("copyright") << kDocDir + QStringLiteral("/copyright") << QStringLiteral("file");
+    QTest::newRow("changelog") << kDocDir + QStringLiteral("/changelog.gz") << QStringLiteral("file");
+    QTest::newRow("lintian overrides") << QStringLiteral("usr/share/lintian/overrides/" TIVOR_PACKAGE_NAME)
+                                       << QStringLiteral("file");
     QTest::newRow("help") << kProgramDir + QLatin1Char('/') + kExeName + QStringLiteral(".htm") << QStringLiteral("file");
     QTest::newRow("program link") << QStringLiteral("usr/bin/") + kExeName
                                   << QStringLiteral("../" TIVOR_PROGRAM_DIR "/") + kExeName;
@@ -249,9 +263,12 @@ void TestInstallation::layout_data()
                                   << QStringLiteral("file");
     QTest::newRow("metainfo") << QStringLiteral("usr/share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml")
                               << QStringLiteral("file");
-    QTest::newRow("man page qdtool") << QStringLiteral("usr/share/man/de/man1/qdtool.1.gz") << QStringLiteral("file");
-    QTest::newRow("man page program") << QStringLiteral("usr/share/man/de/man1/") + kExeName + QStringLiteral(".1.gz")
-                                      << QStringLiteral("file");
+    for (const char *dir : {"man1", "de/man1"}) {
+        const QString man = QStringLiteral("usr/share/man/") + QLatin1String(dir);
+        QTest::addRow("man page qdtool %s", dir) << man + QStringLiteral("/qdtool.1.gz") << QStringLiteral("file");
+        QTest::addRow("man page program %s", dir) << man + QLatin1Char('/') + kExeName + QStringLiteral(".1.gz")
+                                                  << QStringLiteral("file");
+    }
     const QString mimeIcon = QString(kMimeType).replace(QLatin1Char('/'), QLatin1Char('-'));
     for (const char *size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
         const QString dir = QStringLiteral("usr/share/icons/hicolor/") + QLatin1String(size);
@@ -275,6 +292,11 @@ void TestInstallation::layout()
     const QFileInfo fi(root(path));
     if (kind == QLatin1String("program")) {
         QVERIFY2(fi.isFile() && !fi.isSymLink() && fi.isExecutable(), qPrintable(path));
+        // Stripped as Debian strips: no symbols, no compiler notes.
+        const RunResult sections = Run(QStringLiteral("readelf"), {QStringLiteral("-S"), QStringLiteral("-W"), fi.filePath()});
+        QVERIFY2(sections.nExit == 0 && sections.out.contains(" .text "), qPrintable(Describe(sections)));
+        for (const char *section : {" .comment ", " .symtab ", " .debug_info "})
+            QVERIFY2(!sections.out.contains(section), section);
     } else if (kind.startsWith(QLatin1String("../"))) {
         // A relative link, so it holds in any root, that leads to the installed program.
         char target[4096];
@@ -311,19 +333,29 @@ void TestInstallation::control()
     QCOMPARE(ControlField(control, "Architecture"),
              QString::fromUtf8(Run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}).out.trimmed()));
 
-    // The libraries come from the binaries; the helper process of the browser engine is named.
+    // A maintainer a mail can reach: a name and an address with a domain, not this machine.
+    const QString maintainer = ControlField(control, "Maintainer");
+    const QRegularExpression address(QStringLiteral("^[^<>@]+ <[^<>@\\s]+@[a-z0-9-]+(\\.[a-z0-9-]+)*\\.[a-z]{2,}>$"));
+    QVERIFY2(address.match(maintainer).hasMatch(), qPrintable(maintainer));
+    QVERIFY2(!maintainer.contains(QLatin1String("localhost")) && !maintainer.contains(QLatin1String(".local>")),
+             qPrintable(maintainer));
+
+    // The libraries come from the binaries; the helper process of the browser engine is named,
+    // and the fonts the reports and dialogs are laid out for.
     const QStringList depends = DependsOf(control);
     for (const char *name : {"libc6", "libqt6core6", "libqt6widgets6", "libqt6webenginewidgets6", "libxml2",
-                             "libxslt1.1", "libqt6webenginecore6-bin"})
+                             "libxslt1.1", "libqt6webenginecore6-bin", "fonts-liberation"})
         QVERIFY2(depends.contains(QLatin1String(name)), qPrintable(depends.join(QStringLiteral(", "))));
 
-    // The maintainer scripts are there and runnable.
-    for (const char *script : {"postinst", "postrm"}) {
-        const QFileInfo fi(m_sControlDir + QLatin1Char('/') + QLatin1String(script));
-        QVERIFY2(fi.isFile() && fi.isExecutable(), script);
-    }
-    // The key data shipped are the project's key data.
+    // No maintainer scripts: the triggers of the desktop and MIME databases do their work.
+    QStringList controlFiles = QDir(m_sControlDir).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(controlFiles, (QStringList{QStringLiteral("conffiles"), QStringLiteral("control"), QStringLiteral("md5sums")}));
+    // The administrator's key data are a conffile, so an update never replaces them silently.
+    QCOMPARE(readAll(m_sControlDir + QStringLiteral("/conffiles")), QByteArray("/") + kAdminKeyData.toLatin1() + '\n');
+
+    // The key data shipped are the project's key data, in both places.
     QCOMPARE(readAll(root(kProgramDir + QLatin1Char('/') + kExeName + QStringLiteral(".dat"))), readAll(keyDataPath()));
+    QCOMPARE(readAll(root(kAdminKeyData)), readAll(keyDataPath()));
 }
 
 void TestInstallation::shippedFilesValidate()
@@ -386,23 +418,35 @@ void TestInstallation::manPages_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("contains");
 
-    QTest::newRow("qdtool") << QStringLiteral("qdtool")
-                            << QStringList{QStringLiteral(".TH QDTOOL 1 \"\" \"TIVOR qualitativ " TIVOR_VERSION "\""),
-                                           QStringLiteral(".B check"), QStringLiteral(".B import"),
-                                           QStringLiteral(".B export"), QStringLiteral(".B report"),
-                                           QStringLiteral(".SH EXIT\\-STATUS")};
-    QTest::newRow("program") << kExeName
-                             << QStringList{QStringLiteral(".TH ZEZURIRERADUREZ 1"), QStringLiteral(".B /p"),
-                                            QStringLiteral(".I ZEZURireradurez.dat")};
+    QTest::addColumn<QString>("dir");
+
+    for (const char *dir : {"man1", "de/man1"}) {
+        QTest::addRow("qdtool %s", dir)
+            << QStringLiteral("qdtool")
+            << QStringList{QStringLiteral(".TH QDTOOL 1 \"\" \"TIVOR qualitativ " TIVOR_VERSION "\""),
+                           QStringLiteral(".B check"), QStringLiteral(".B import"), QStringLiteral(".B export"),
+                           QStringLiteral(".B report"), QStringLiteral(".SH EXIT\\-STATUS"),
+                           QStringLiteral(".RB [ \\-\\-all ]"), QStringLiteral(".RB [ \\-\\-format \" text|json\" ]"),
+                           QStringLiteral(".B \\-\\-accept\\-question\\-marks"),
+                           QStringLiteral(".I /etc/tivor\\-qualitativ/ZEZURireradurez.dat")}
+            << QString::fromLatin1(dir);
+        QTest::addRow("program %s", dir)
+            << kExeName
+            << QStringList{QStringLiteral(".TH ZEZURIRERADUREZ 1"), QStringLiteral(".B /p"),
+                           QStringLiteral(".I ZEZURireradurez.dat"),
+                           QStringLiteral(".I /etc/tivor\\-qualitativ/ZEZURireradurez.dat")}
+            << QString::fromLatin1(dir);
+    }
 }
 
 void TestInstallation::manPages()
 {
     QFETCH(QString, page);
     QFETCH(QStringList, contains);
+    QFETCH(QString, dir);
 
     const RunResult r = Run(QStringLiteral("gzip"), {QStringLiteral("-dc"),
-                            root(QStringLiteral("usr/share/man/de/man1/") + page + QStringLiteral(".1.gz"))});
+                            root(QStringLiteral("usr/share/man/") + dir + QLatin1Char('/') + page + QStringLiteral(".1.gz"))});
     QVERIFY2(r.nExit == 0, qPrintable(Describe(r)));
     const QString text = QString::fromUtf8(r.out);
     for (const QString &part : contains)
@@ -410,46 +454,37 @@ void TestInstallation::manPages()
     QVERIFY(!text.contains(QLatin1Char('@'))); // every placeholder is filled
 }
 
-void TestInstallation::maintainerScriptsUpdateTheDatabases()
+void TestInstallation::copyrightAndChangelog()
 {
-    // A root of its own with the package's desktop entry and MIME package; the scripts act on
-    // $DPKG_ROOT as dpkg gives it to them.
-    QTemporaryDir dpkgRoot;
-    QVERIFY(dpkgRoot.isValid());
-    const QString apps = dpkgRoot.filePath(QStringLiteral("usr/share/applications"));
-    const QString packages = dpkgRoot.filePath(QStringLiteral("usr/share/mime/packages"));
-    QVERIFY(QDir().mkpath(apps));
-    QVERIFY(QDir().mkpath(packages));
-    const QString desktop = apps + QLatin1Char('/') + kAppId + QStringLiteral(".desktop");
-    const QString package = packages + QLatin1Char('/') + kAppId + QStringLiteral(".xml");
-    QVERIFY(QFile::copy(root(QStringLiteral("usr/share/applications/") + kAppId + QStringLiteral(".desktop")), desktop));
-    QVERIFY(QFile::copy(root(QStringLiteral("usr/share/mime/packages/") + kAppId + QStringLiteral(".xml")), package));
+    // The copyright file in the machine-readable format: the whole package under the project's
+    // licence, whose text the system keeps.
+    const QString copyright = QString::fromUtf8(readAll(root(kDocDir + QStringLiteral("/copyright"))));
+    QVERIFY2(copyright.startsWith(QLatin1String("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")),
+             qPrintable(copyright));
+    QVERIFY(copyright.contains(QLatin1String("\nFiles: *\n")));
+    QVERIFY(copyright.contains(QLatin1String("\nLicense: GPL-3.0-or-later\n")));
+    QVERIFY(copyright.contains(QLatin1String("\"/usr/share/common-licenses/GPL-3\"")));
+    QVERIFY(!copyright.contains(QLatin1Char('@') + QStringLiteral("TIVOR"))); // placeholders filled
+    // The licence at the project's root is that text.
+    const QByteArray license = readAll(QStringLiteral(TIVOR_TEST_DATA_DIR "/../../LICENSE"));
+    QVERIFY(license.startsWith("                    GNU GENERAL PUBLIC LICENSE\n                       Version 3"));
+    if (QFileInfo::exists(QStringLiteral("/usr/share/common-licenses/GPL-3")))
+        QCOMPARE(license, readAll(QStringLiteral("/usr/share/common-licenses/GPL-3")));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DPKG_ROOT"), dpkgRoot.path());
-    RunResult r = Run(QStringLiteral("sh"), {m_sControlDir + QStringLiteral("/postinst"), QStringLiteral("configure")}, env);
-    QVERIFY2(r.nExit == 0, qPrintable(Describe(r)));
-    const QByteArray mapping = kMimeType.toLatin1() + '=' + kAppId.toLatin1() + ".desktop;";
-    QVERIFY2(readAll(apps + QStringLiteral("/mimeinfo.cache")).contains(mapping), mapping.constData());
-    QVERIFY(readAll(dpkgRoot.filePath(QStringLiteral("usr/share/mime/globs2"))).contains(":" + kMimeType.toLatin1() + ":*.qd\n"));
-
-    // A desktop with that system folder and a new user opens .qd files with the program (the
-    // entry counts only when its program is in the search path).
-    QTemporaryDir user;
-    QVERIFY(user.isValid());
-    QProcessEnvironment userEnv = NewUserEnvironment(user.path());
-    userEnv.insert(QStringLiteral("XDG_DATA_DIRS"), dpkgRoot.filePath(QStringLiteral("usr/share")));
-    userEnv.insert(QStringLiteral("PATH"), root(QStringLiteral("usr/bin")) + QLatin1Char(':') + userEnv.value(QStringLiteral("PATH")));
-    QCOMPARE(GioDefault(userEnv), kAppId + QStringLiteral(".desktop"));
-
-    // dpkg removes the files, then postrm lets the databases forget them.
-    QVERIFY(QFile::remove(desktop));
-    QVERIFY(QFile::remove(package));
-    r = Run(QStringLiteral("sh"), {m_sControlDir + QStringLiteral("/postrm"), QStringLiteral("remove")}, env);
-    QVERIFY2(r.nExit == 0, qPrintable(Describe(r)));
-    QVERIFY(!readAll(apps + QStringLiteral("/mimeinfo.cache")).contains(kAppId.toLatin1()));
-    QVERIFY(!readAll(dpkgRoot.filePath(QStringLiteral("usr/share/mime/globs2"))).contains(kMimeType.toLatin1()));
-    QCOMPARE(GioDefault(userEnv), QString());
+    // The changelog reads as a Debian changelog whose newest entry is this version.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const RunResult unpacked = Run(QStringLiteral("gzip"), {QStringLiteral("-dc"), root(kDocDir + QStringLiteral("/changelog.gz"))});
+    QVERIFY2(unpacked.nExit == 0, qPrintable(Describe(unpacked)));
+    QVERIFY(writeAll(dir.filePath(QStringLiteral("changelog")), unpacked.out));
+    for (const auto &[field, value] : {std::pair<const char *, QString>{"Source", QStringLiteral(TIVOR_PACKAGE_NAME)},
+                                       {"Version", QStringLiteral(TIVOR_VERSION)}}) {
+        const RunResult r = Run(QStringLiteral("dpkg-parsechangelog"),
+                                {QStringLiteral("-l"), dir.filePath(QStringLiteral("changelog")),
+                                 QStringLiteral("--show-field"), QLatin1String(field)});
+        QVERIFY2(r.nExit == 0 && r.err.isEmpty(), qPrintable(Describe(r)));
+        QCOMPARE(QString::fromUtf8(r.out).trimmed(), value);
+    }
 }
 
 void TestInstallation::qdtoolRunsFromThePackage_data()
@@ -493,6 +528,28 @@ void TestInstallation::qdtoolRunsFromThePackage()
     }
 }
 
+void TestInstallation::qdtoolPrefersTheAdministratorsKeyData()
+{
+    // The administrator's file below the root's /etc is the one read: a broken one is named in
+    // the message, the shipped file beside the tool is not read.
+    const QString admin = root(kAdminKeyData);
+    const QByteArray shipped = readAll(admin);
+    QVERIFY(!shipped.isEmpty());
+    QVERIFY(writeAll(admin, "<InitDaten>"));
+    const RunResult broken = Run(root(QStringLiteral("usr/bin/qdtool")),
+                                 {QStringLiteral("check"), testDataPath(QStringLiteral("plausibility.qd"))});
+    QVERIFY(writeAll(admin, shipped));
+    QVERIFY2(broken.bFinished && broken.nExit == 2, qPrintable(Describe(broken)));
+    QVERIFY2(QString::fromLocal8Bit(broken.out).contains(admin), qPrintable(Describe(broken)));
+
+    // Without the administrator's file the tool reads the one beside it.
+    QVERIFY(QFile::rename(admin, admin + QStringLiteral(".weg")));
+    const RunResult beside = Run(root(QStringLiteral("usr/bin/qdtool")),
+                                 {QStringLiteral("check"), testDataPath(QStringLiteral("plausibility.qd"))});
+    QVERIFY(QFile::rename(admin + QStringLiteral(".weg"), admin));
+    QVERIFY2(beside.bFinished && beside.nExit == 1 && beside.out.startsWith("1108: "), qPrintable(Describe(beside)));
+}
+
 void TestInstallation::printModeStartsFromThePackage()
 {
     QTemporaryDir user;
@@ -531,6 +588,95 @@ void TestInstallation::firstStartRegistersTheFileType()
     const QString desktopEntry = user.filePath(QStringLiteral("data/applications/") + kExeName + QStringLiteral(".desktop"));
     const RunResult r = Run(QStringLiteral("desktop-file-validate"), {desktopEntry});
     QVERIFY2(r.nExit == 0 && r.out.trimmed().isEmpty(), qPrintable(Describe(r)));
+}
+
+void TestInstallation::packagedEntriesServeTheType()
+{
+    // The databases of the root as the triggers of desktop-file-utils and shared-mime-info
+    // build them when the package is installed.
+    QTemporaryDir system;
+    QVERIFY(system.isValid());
+    for (const char *dir : {"applications", "mime/packages"})
+        QVERIFY(QDir().mkpath(system.filePath(QLatin1String(dir))));
+    const QString systemEntry = system.filePath(QStringLiteral("applications/") + kAppId + QStringLiteral(".desktop"));
+    QVERIFY(QFile::copy(root(QStringLiteral("usr/share/applications/") + kAppId + QStringLiteral(".desktop")), systemEntry));
+    QVERIFY(QFile::copy(root(QStringLiteral("usr/share/mime/packages/") + kAppId + QStringLiteral(".xml")),
+                        system.filePath(QStringLiteral("mime/packages/") + kAppId + QStringLiteral(".xml"))));
+    RunResult r = Run(QStringLiteral("update-mime-database"), {system.filePath(QStringLiteral("mime"))});
+    QVERIFY2(r.nExit == 0, qPrintable(Describe(r)));
+    r = Run(QStringLiteral("update-desktop-database"), {system.filePath(QStringLiteral("applications"))});
+    QVERIFY2(r.nExit == 0, qPrintable(Describe(r)));
+
+    // A user who started the program before the package was there has its own entries.
+    QTemporaryDir user;
+    QVERIFY(user.isValid());
+    QProcessEnvironment env = NewUserEnvironment(user.path());
+    const QString userEntry = user.filePath(QStringLiteral("data/applications/") + kExeName + QStringLiteral(".desktop"));
+    const QString userPackage = user.filePath(QStringLiteral("data/mime/packages/") + kExeName + QStringLiteral(".xml"));
+    {
+        CStartedProgram program(root(QStringLiteral("usr/bin/")) + kExeName, {}, env);
+        QVERIFY2(program.waitForWindow(ProgramTitle()), qPrintable(program.output()));
+        QVERIFY(program.end());
+    }
+    QVERIFY(QFileInfo::exists(userEntry) && QFileInfo::exists(userPackage));
+
+    // With the package's entries in the desktop's system folders (its program in the search
+    // path), the next start leaves them to serve the type and removes its own.
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), system.path());
+    env.insert(QStringLiteral("PATH"), root(QStringLiteral("usr/bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    {
+        CStartedProgram program(root(QStringLiteral("usr/bin/")) + kExeName, {}, env);
+        QVERIFY2(program.waitForWindow(ProgramTitle()), qPrintable(program.output()));
+        QVERIFY(program.end());
+    }
+    QVERIFY(!QFileInfo::exists(userEntry));
+    QVERIFY(!QFileInfo::exists(userPackage));
+    QCOMPARE(GioDefault(env), kAppId + QStringLiteral(".desktop"));
+
+    // Once the package is purged, nothing of the program is left to name.
+    QVERIFY(QFile::remove(systemEntry));
+    r = Run(QStringLiteral("update-desktop-database"), {system.filePath(QStringLiteral("applications"))});
+    QVERIFY2(r.nExit == 0, qPrintable(Describe(r)));
+    QCOMPARE(GioDefault(env), QString());
+}
+
+void TestInstallation::dpkgKeepsTheAdministratorsKeyData()
+{
+    // dpkg installs the package into an empty root with a database of its own.
+    QTemporaryDir dpkgRoot;
+    QVERIFY(dpkgRoot.isValid());
+    const QString admin = dpkgRoot.filePath(QStringLiteral("var/lib/dpkg"));
+    for (const char *dir : {"updates", "info", "triggers"})
+        QVERIFY(QDir().mkpath(admin + QLatin1Char('/') + QLatin1String(dir)));
+    QVERIFY(writeAll(admin + QStringLiteral("/status"), QByteArray()));
+    const QStringList dpkg{QStringLiteral("--root=") + dpkgRoot.path(), QStringLiteral("--force-not-root"),
+                           QStringLiteral("--force-script-chrootless"), QStringLiteral("--force-depends"),
+                           QStringLiteral("--log=/dev/null")};
+    const auto install = [&] { return Run(QStringLiteral("dpkg"), dpkg + QStringList{QStringLiteral("-i"), m_sPackage}); };
+
+    RunResult r = install();
+    QVERIFY2(r.bFinished && r.nExit == 0, qPrintable(Describe(r)));
+    const QString keyData = dpkgRoot.filePath(kAdminKeyData);
+    QCOMPARE(readAll(keyData), readAll(keyDataPath()));
+    QVERIFY(readAll(admin + QStringLiteral("/status")).contains("Conffiles:\n /" + kAdminKeyData.toLatin1() + ' '));
+
+    // The administrator's own key data survive a reinstall of the package, without a question
+    // (stdin is closed: a question would fail the run).
+    const QByteArray own = readAll(testDataPath(QStringLiteral("keydata-small.dat")));
+    QVERIFY(writeAll(keyData, own));
+    r = install();
+    QVERIFY2(r.bFinished && r.nExit == 0, qPrintable(Describe(r)));
+    QCOMPARE(readAll(keyData), own);
+    // The package's own file beside the program is the shipped one again.
+    QCOMPARE(readAll(dpkgRoot.filePath(kProgramDir + QLatin1Char('/') + kExeName + QStringLiteral(".dat"))),
+             readAll(keyDataPath()));
+
+    // A purge takes the key data with it and leaves nothing of the package.
+    r = Run(QStringLiteral("dpkg"), dpkg + QStringList{QStringLiteral("--purge"), QStringLiteral(TIVOR_PACKAGE_NAME)});
+    QVERIFY2(r.bFinished && r.nExit == 0, qPrintable(Describe(r)));
+    QVERIFY(!QFileInfo::exists(keyData));
+    QVERIFY(!QFileInfo::exists(dpkgRoot.filePath(QStringLiteral("etc/" TIVOR_PACKAGE_NAME))));
+    QVERIFY(!QFileInfo::exists(dpkgRoot.filePath(kProgramDir)));
 }
 
 QTEST_MAIN(TestInstallation)

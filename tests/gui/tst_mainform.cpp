@@ -110,12 +110,13 @@ public:
     }
 };
 
-// A form subclass whose help documents open as the test says.
+// A form subclass whose help documents go to a desktop that opens them as the test says.
 class HelpForm : public CUeberwachungDlg
 {
 public:
     QStringList opened;
     int nSucceedAt = -1; // index of the request that succeeds; -1: none
+    bool bFilesThere = false; // the documents exist, but no program of the desktop takes them
 
 protected:
     bool ShellOpen(const QString &path, int *pError) override
@@ -123,7 +124,7 @@ protected:
         opened << path;
         if (opened.size() - 1 == nSucceedAt)
             return true;
-        *pError = QFileInfo::exists(path) ? EACCES : ENOENT;
+        *pError = bFilesThere ? ENOEXEC : ENOENT;
         return false;
     }
 };
@@ -1067,34 +1068,43 @@ void TestMainForm::droppedFiles()
 
 void TestMainForm::help_data()
 {
-    QTest::addColumn<int>("succeedAt");
-    QTest::newRow("the first document opens") << 0;
-    QTest::newRow("the second") << 1;
-    QTest::newRow("the third") << 2;
-    QTest::newRow("none") << -1;
+    QTest::addColumn<int>("succeedAt"); // the desktop request that succeeds; -1: none
+    QTest::addColumn<bool>("filesThere");
+    // Without a help page beside the test program the ".htm" is missing and the ".pdf" is next.
+    QTest::newRow("the .doc opens") << 0 << false;
+    QTest::newRow("the .pdf opens") << 1 << false;
+    QTest::newRow("none is there") << -1 << false;
+    QTest::newRow("no program of the desktop takes them") << -1 << true;
 }
 
 void TestMainForm::help()
 {
     QFETCH(int, succeedAt);
+    QFETCH(bool, filesThere);
     ScopedMessageRecorder messages;
     auto *form = new HelpForm;
     auto owner = showForm(form);
     form->nSucceedAt = succeedAt;
+    form->bFilesThere = filesThere;
     QTest::keyClick(form->edit(IDC_UEBERWACHUNGSDATUM), Qt::Key_F1);
 
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     const QString base = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName();
     const QStringList names{base + QStringLiteral(".doc"), base + QStringLiteral(".htm"), base + QStringLiteral(".pdf")};
-    QCOMPARE(form->opened, names.mid(0, succeedAt < 0 ? 3 : succeedAt + 1));
+    QVERIFY(!QFileInfo::exists(names[1]));
+    // The desktop gets the .doc and the .pdf; the .htm would show in the program's own window.
+    const QStringList desktop{names[0], names[2]};
+    QCOMPARE(form->opened, desktop.mid(0, succeedAt < 0 ? 2 : succeedAt + 1));
     if (succeedAt >= 0) {
         QVERIFY(messages.recorder.messages.isEmpty());
         return;
     }
+    // Each document with its own reason.
+    const QString desktopReason = filesThere ? LoadString(9251) : Platform::SystemErrorText(ENOENT);
     QCOMPARE(messages.recorder.texts(),
-             QStringList{Platform::SystemErrorText(ENOENT) + QStringLiteral("\n") + names[0]
-                         + QStringLiteral("\n    bzw.\n") + names[1] + QStringLiteral("\n    bzw.\n") + names[2]
-                         + QStringLiteral("\n")});
+             QStringList{FormatMessage(9250, {names[0] + QStringLiteral("\n    => ") + desktopReason + QStringLiteral("\n")
+                                              + names[1] + QStringLiteral("\n    => ") + Platform::SystemErrorText(ENOENT) + QStringLiteral("\n")
+                                              + names[2] + QStringLiteral("\n    => ") + desktopReason + QStringLiteral("\n")})});
 }
 
 // --- check -----------------------------------------------------------------------------------------

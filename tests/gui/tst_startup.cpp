@@ -12,6 +12,7 @@
 #include "app/CommandLine.h"
 #include "app/FileTypes.h"
 #include "app/MessdatenApp.h"
+#include "ui/Icons.h"
 #include "ui/RunningCopies.h"
 #include "app/XmlComponent.h"
 #include "document/Documents.h"
@@ -253,6 +254,7 @@ private:
     QStringList m_aViewFiles;
     bool m_bReferenceLoadedAtForm = false;
     QString m_sViewedDocument;
+    QIcon m_ViewIcon;
 };
 
 void TestStartup::initTestCase()
@@ -273,6 +275,8 @@ void TestStartup::init()
     m_aViewFiles.clear();
     m_bReferenceLoadedAtForm = false;
     m_sViewedDocument.clear();
+    m_ViewIcon = QIcon();
+    QApplication::setWindowIcon(QIcon());
 }
 
 CMessdatenApp::EndReason TestStartup::runStartup(const QStringList &args, CFakeInstaller &installer,
@@ -293,6 +297,7 @@ CMessdatenApp::EndReason TestStartup::runStartup(const QStringList &args, CFakeI
     app.SetViewDialogRunner([this](const QString &file) {
         m_aViewFiles << file;
         m_sViewedDocument = DataDocument().xml();
+        m_ViewIcon = QApplication::windowIcon(); // what a window without an icon of its own shows
     });
     app.Run(args);
     // Both documents are released at the end.
@@ -552,6 +557,9 @@ void TestStartup::printMode()
         return;
     }
     QCOMPARE(m_aViewFiles, QStringList{path});
+    // The view dialog alone carries the program's icon.
+    QCOMPARE(m_ViewIcon.availableSizes(), ProgramIcon().availableSizes());
+    QVERIFY(!m_ViewIcon.availableSizes().isEmpty());
     xml::Document shown;
     QVERIFY(shown.loadXML(m_sViewedDocument));
     const xml::Element root = shown.documentElement();

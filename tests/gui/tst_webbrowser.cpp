@@ -32,19 +32,6 @@ namespace {
 // Generous: the first page load starts the engine's processes.
 constexpr int kLoadTimeoutMs = 60000;
 
-QString pageText(QWebEnginePage *page)
-{
-    QString text;
-    bool done = false;
-    page->toPlainText([&](const QString &t) {
-        text = t;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, kLoadTimeoutMs))
-        return QStringLiteral("<no text>");
-    return text;
-}
-
 } // namespace
 
 class TestWebBrowser : public QObject
@@ -136,7 +123,7 @@ void TestWebBrowser::navigateShowsTemporaryFileAsHtml()
     // Shown as HTML: the page has the report's title, and its text is the rendered text,
     // not the markup.
     QCOMPARE(browser.title(), QStringLiteral("6110/1234/56789:\u00A0\u00A0\u00A0Deponie Ölberg"));
-    const QString text = pageText(browser.page());
+    const QString text = PageText(browser.page(), kLoadTimeoutMs);
     QVERIFY(text.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")));
     QVERIFY(text.contains(QStringLiteral("nicht bekannt")));
     QVERIFY(!text.contains(QStringLiteral("<table")));
