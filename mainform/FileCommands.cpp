@@ -12,10 +12,10 @@
 #include "exchange/ExchangeFileTypes.h"
 #include "exchange/ExchangeImport.h"
 #include "mainform/FormTexts.h"
-#include "report/HelpWindow.h"
 #include "ui/DocumentUndo.h"
 #include "ui/FileDialogService.h"
 #include "ui/Platform.h"
+#include "ui/ReportModule.h"
 #include "ui/ResourceIds.h"
 #include "ui/RunningCopies.h"
 #include "ui/WaitCursor.h"
@@ -344,13 +344,15 @@ void CUeberwachungDlg::OnHelp()
     QString reasons;
     for (const QString &name : names) {
         int error = 0;
-        const bool shown = name.endsWith(QLatin1String(".htm")) ? ShowHelpPage(name, this, &error)
+        QString why;
+        const bool shown = name.endsWith(QLatin1String(".htm")) ? ReportModule::ShowHelp(name, this, &error, &why)
                                                                 : ShellOpen(name, &error);
         if (shown)
             return;
+        if (why.isEmpty())
+            why = error == ENOEXEC ? LoadString(IDS_KEIN_DESKTOP_PROGRAMM) : Platform::SystemErrorText(error);
         // Each document with the reason why it did not show, not only the last one's.
-        reasons += name + QStringLiteral("\n    => ")
-            + (error == ENOEXEC ? LoadString(IDS_KEIN_DESKTOP_PROGRAMM) : Platform::SystemErrorText(error)) + QLatin1Char('\n');
+        reasons += name + QStringLiteral("\n    => ") + why.simplified() + QLatin1Char('\n');
     }
     Messages().message(IDS_HILFE_NICHT_ANZEIGBAR, {reasons});
 }

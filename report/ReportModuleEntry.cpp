@@ -3,6 +3,7 @@
 
 #include "report/CAnsichtDruckenDlg.h"
 #include "report/CWebBrowser2.h"
+#include "report/HelpWindow.h"
 #include "ui/ReportModule.h"
 
 namespace {
@@ -15,7 +16,10 @@ public:
         CAnsichtDruckenDlg::ViewPrint(fileName, parent);
     }
 
-    bool ShowHelp(const QString &, QWidget *) override { return false; }
+    bool ShowHelp(const QString &path, QWidget *parent, int *pError) override
+    {
+        return ShowHelpPage(path, parent, pError);
+    }
 };
 
 struct Registration

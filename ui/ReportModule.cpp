@@ -90,6 +90,20 @@ void ViewPrint(const QString &fileName, QWidget *parent)
                     MsgButtons::Ok, MsgIcon::Error);
 }
 
+bool ShowHelp(const QString &path, QWidget *parent, int *pError, QString *why)
+{
+    QString loadWhy;
+    IReportModule *view = View(&loadWhy);
+    if (!view) {
+        if (pError)
+            *pError = 0;
+        if (why)
+            *why = FormatMessage(9301, {ModulePath(QStringLiteral("tivor_report")), loadWhy});
+        return false;
+    }
+    return view->ShowHelp(path, parent, pError);
+}
+
 void RegisterView(IReportModule *module)
 {
     g_pView = module;

@@ -26,9 +26,9 @@ public:
     // Shows the view/print dialog for the data document and returns when it closes. `parent`
     // is the main form, or null in print mode.
     virtual void ViewPrint(const QString &fileName, QWidget *parent) = 0;
-    // Shows the help document `path` in the program's help window. False when this module has
-    // no help window.
-    virtual bool ShowHelp(const QString &path, QWidget *parent) = 0;
+    // Shows the help page `path` in the program's help window. False when the page cannot be
+    // read; *pError then holds the system error code.
+    virtual bool ShowHelp(const QString &path, QWidget *parent, int *pError) = 0;
 };
 
 // What the batch tool asks of the PDF part.
@@ -61,6 +61,10 @@ IPdfModule *Pdf(QString *why = nullptr);
 
 // The view/print dialog for the data document, or a message when the part cannot be loaded.
 void ViewPrint(const QString &fileName, QWidget *parent = nullptr);
+
+// The help page `path` in the view/print part's help window. False when it cannot be shown:
+// *why says why (the page cannot be read, or the part cannot be loaded).
+bool ShowHelp(const QString &path, QWidget *parent, int *pError, QString *why);
 
 // Called by the modules' code when it is loaded (or linked in).
 void RegisterView(IReportModule *module);
