@@ -961,6 +961,16 @@ bool Document::declaresEntities() const
     return false;
 }
 
+bool Document::declaresAttributes() const
+{
+    if (!m_pDoc)
+        return false;
+    for (const xmlDtd *dtd : {m_pDoc->intSubset, m_pDoc->extSubset})
+        if (dtd && dtd->attributes && xmlHashSize(static_cast<xmlHashTablePtr>(dtd->attributes)) > 0)
+            return true;
+    return false;
+}
+
 Element Document::documentElement() const
 {
     return Element(m_pDoc ? xmlDocGetRootElement(m_pDoc) : nullptr);

@@ -36,6 +36,9 @@ private slots:
     void readFailureNamesTheSystemsReason();
     void entityDeclarationsRefused_data();
     void entityDeclarationsRefused();
+    void attributeDeclarationsRefused_data();
+    void attributeDeclarationsRefused();
+    void elementDeclarationsRead();
     void saveRefusesWhatWouldNotParseBack_data();
     void saveRefusesWhatWouldNotParseBack();
     void hostileFilesAreHarmless_data();
@@ -373,6 +376,69 @@ void TestExchangeDocument::entityDeclarationsRefused()
     QCOMPARE(o.nMessage, 224);
     QCOMPARE(o.args, QStringList{QDir::toNativeSeparators(path)});
     QVERIFY2(o.sSuffix.startsWith("\n\n") && o.sSuffix.contains(QStringLiteral("Entit\u00E4ten")), qPrintable(o.sSuffix));
+}
+
+// A document type declaration that declares attributes is refused like one that declares
+// entities: a default or #FIXED value would be read as the value of every element without the
+// attribute (the check would pass a sampling whose medium the file never names, while the
+// export writes none), and a declared type would change the blanks inside the written values.
+void TestExchangeDocument::attributeDeclarationsRefused_data()
+{
+    QTest::addColumn<bool>("keyData");
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray body =
+        "<Datenaustausch AppVersion='2.0.0'><Kopf Bezeichnung='Werk'/>"
+        "<P Probenahme_Datum='01.02.2024' Bemerkung='  zwei   Blanks  '><W Parameter='0001'/></P></Datenaustausch>\n";
+    const QByteArray head = "<?xml version='1.0' encoding='iso-8859-1'?>\n<!DOCTYPE Datenaustausch [";
+    QTest::newRow("data set: default value") << false << head + "<!ATTLIST P Medium CDATA 'AW'>]>\n" + body;
+    QTest::newRow("data set: #FIXED value") << false << head + "<!ATTLIST P Medium CDATA #FIXED 'AW'>]>\n" + body;
+    QTest::newRow("data set: #IMPLIED, typed") << false << head + "<!ATTLIST P Bemerkung NMTOKENS #IMPLIED>]>\n" + body;
+    QTest::newRow("data set: ID type") << false << head + "<!ATTLIST W Parameter ID #IMPLIED>]>\n" + body;
+    QTest::newRow("data set: among element declarations")
+        << false << head + "<!ELEMENT P ANY><!ATTLIST Kopf Labor CDATA '101'><!ELEMENT W EMPTY>]>\n" + body;
+    QTest::newRow("key data: default text")
+        << true << QByteArray("<!DOCTYPE InitDaten [<!ATTLIST Z Text CDATA 'Vorgabe'>]>\n"
+                              "<InitDaten><Labor><Z Code='1'/></Labor></InitDaten>");
+}
+
+void TestExchangeDocument::attributeDeclarationsRefused()
+{
+    QFETCH(bool, keyData);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("attribute.xml");
+    QVERIFY(writeAll(path, content));
+    Outcome o;
+    if (keyData) {
+        CReferenceData ref;
+        o = ref.LoadReferenceData(path);
+        QVERIFY(ref.root().isNull());
+    } else {
+        xml::Document doc;
+        o = OpenDataSet(doc, path);
+        QCOMPARE(doc.selectSingleNode("*/Kopf").getAttribute("Bezeichnung"), QString()); // the new empty data set
+        QVERIFY(doc.selectSingleNode("*/P").isNull());
+        QVERIFY(!ReadFile(doc, path).ok());
+    }
+    QCOMPARE(o.nMessage, 224);
+    QCOMPARE(o.args, QStringList{QDir::toNativeSeparators(path)});
+    QVERIFY2(o.sSuffix.startsWith("\n\n") && o.sSuffix.contains(QStringLiteral("Attribute")), qPrintable(o.sSuffix));
+}
+
+// Declarations of elements alone change no value: such a file is read, its values as written.
+void TestExchangeDocument::elementDeclarationsRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("elemente.qd");
+    QVERIFY(writeAll(path, "<?xml version='1.0' encoding='iso-8859-1'?>\n"
+                           "<!DOCTYPE Datenaustausch [<!ELEMENT P ANY><!ELEMENT W EMPTY>]>\n"
+                           "<Datenaustausch AppVersion='2.0.0'><Kopf Bezeichnung='Werk'/>"
+                           "<P Bemerkung='  zwei   Blanks  '><W Parameter='0001'/></P></Datenaustausch>\n"));
+    xml::Document doc;
+    const Outcome o = OpenDataSet(doc, path);
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    QCOMPARE(doc.selectSingleNode("*/P").getAttribute("Bemerkung"), QStringLiteral("  zwei   Blanks  "));
+    QVERIFY(!doc.selectSingleNode("*/P").hasAttribute("Medium"));
 }
 
 // A document holding a character that XML 1.0 cannot hold is not written: the old file stays.
