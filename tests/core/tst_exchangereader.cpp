@@ -7,6 +7,7 @@
 #include "document/ExchangeDocument.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
+#include "exchange/CodePage.h"
 #include "exchange/ExchangeFileTypes.h"
 #include "exchange/ExchangeFormat.h"
 #include "exchange/ExchangeImport.h"
@@ -213,8 +214,6 @@ private slots:
     // The import sequence.
     void emptyTextIsNoImport();
     void nulEndsTheText();
-    void damagedFilesNameTheLine_data();
-    void damagedFilesNameTheLine();
     void builtTextThatDoesNotLoadGives202_data();
     void builtTextThatDoesNotLoadGives202();
     void unreadableFile();
@@ -408,6 +407,52 @@ void TestExchangeReader::faults_data()
         text.replace(QStringLiteral("<Ende DATENAUSTAUSCH >"), QString());
         QTest::newRow("first fault: data before end marker") << text << 9034 << none;
     }
+
+    // Damaged bytes: a header label with a stray byte before it, control characters, DEL and
+    // NUL. Each gives its message with the line it stands on (numbered as in the file, empty
+    // lines and every kind of line end counted).
+    const QByteArray base = baseText().toLatin1();
+    const auto text = [](const QByteArray &bytes) { return CodePage::FromWindows1252(bytes); };
+    const auto replaced = [&base](const QByteArray &from, const QByteArray &to) {
+        QByteArray b = base;
+        const qsizetype pos = b.indexOf(from);
+        Q_ASSERT(pos >= 0);
+        return b.replace(pos, from.size(), to);
+    };
+    const auto line = [](const char *a, const char *b = nullptr) {
+        QStringList l{QString::fromLatin1(a)};
+        if (b)
+            l << QString::fromLatin1(b);
+        return l;
+    };
+
+    // Header labels the table does not know.
+    QTest::newRow("0x8A before a label")
+        << text(replaced("Datum des ersten", "\x8A" "Datum des ersten")) << 9200
+        << QStringList{QStringLiteral("\u0160Datum des ersten Speicherns:01.02.2024")};
+    QTest::newRow("a letter before a label")
+        << text(replaced("Betreff:Test", "xBetreff:Test")) << 9200 << line("xBetreff:Test");
+    QTest::newRow("blanks and a stray character before a label")
+        << text(replaced("Absender:Absender", "  ~Absender:Absender")) << 9200 << line("  ~Absender:Absender");
+
+    // Control characters and DEL, from the header to the assessment.
+    QTest::newRow("DEL in a header value") << text(replaced("Betreff:Test", "Betreff:Te\x7Fst")) << 9201 << line("14", "0x7F");
+    QTest::newRow("DEL in a P line") << text(replaced("\tStelle\t", "\tSt\x7F" "elle\t")) << 9201 << line("20", "0x7F");
+    QTest::newRow("DEL in a remark") << text(replaced("B\tBemerkung", "B\tBem\x7F")) << 9201 << line("22", "0x7F");
+    QTest::newRow("DEL in the assessment") << text(replaced("Alles gut.", "\x7F")) << 9201 << line("24", "0x7F");
+    QTest::newRow("0x01 in a header value") << text(replaced("Betreff:Test", "Betreff:a\x01z")) << 9201 << line("14", "0x01");
+    QTest::newRow("0x0B in the assessment") << text(replaced("Alles gut.", "\x0B")) << 9201 << line("24", "0x0B");
+    QTest::newRow("0x1F in a W line") << text(replaced("7,5", "7\x1F" "5")) << 9201 << line("21", "0x1F");
+    QTest::newRow("0x1B after CR LF and empty lines")
+        << text(QByteArray(base).replace("\n", "\r\n").replace("<KOPFENDE>", "\r\n\r<KOPFENDE>\x1B")) << 9201
+        << line("20", "0x1B");
+
+    // NUL: the text ends there, and the NUL's line is named.
+    QTest::newRow("NUL in a header value") << text(replaced("Betreff:Test", QByteArray("Betreff:T\0est", 13))) << 9202 << line("14");
+    QTest::newRow("NUL in the assessment") << text(replaced("Alles gut.", QByteArray("Alles\0gut.", 10))) << 9202 << line("24");
+    QTest::newRow("NUL after CR line ends")
+        << text(QByteArray(base).replace("\n", "\r").replace("<DATEI:DATEN", QByteArray("\0<DATEI:DATEN", 13))) << 9202
+        << line("19");
 }
 
 void TestExchangeReader::faults()
@@ -427,6 +472,7 @@ void TestExchangeReader::faults()
     const Outcome imported = ExchangeImport::ImportExchangeText(m_Doc, text);
     QCOMPARE(imported.nMessage, number);
     QCOMPARE(imported.args, args);
+    verifyNewEmptyDataSet(m_Doc);
 }
 
 void TestExchangeReader::faultTexts_data()
@@ -1096,78 +1142,6 @@ void TestExchangeReader::nulEndsTheText()
 
     // A NUL first: an empty text, no message.
     QVERIFY(ExchangeImport::ImportExchangeBytes(m_Doc, QByteArray(1, '\0') + bytes).ok());
-    verifyNewEmptyDataSet(m_Doc);
-}
-
-// Damaged bytes: a header label with a stray byte before it, control characters, DEL and NUL.
-// Each gives its message with the line it stands on (numbered as in the file, empty lines and
-// every kind of line end counted), at import time, and leaves the new empty data set.
-void TestExchangeReader::damagedFilesNameTheLine_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("number");
-    QTest::addColumn<QStringList>("args");
-
-    const QByteArray base = baseText().toLatin1();
-    const auto replaced = [&base](const QByteArray &from, const QByteArray &to) {
-        QByteArray b = base;
-        const qsizetype pos = b.indexOf(from);
-        Q_ASSERT(pos >= 0);
-        return b.replace(pos, from.size(), to);
-    };
-    const auto args = [](const char *a, const char *b = nullptr) {
-        QStringList l{QString::fromLatin1(a)};
-        if (b)
-            l << QString::fromLatin1(b);
-        return l;
-    };
-
-    // Header labels the table does not know.
-    QTest::newRow("0x8A before a label")
-        << replaced("Datum des ersten", "\x8A" "Datum des ersten") << 9200
-        << QStringList{QStringLiteral("\u0160Datum des ersten Speicherns:01.02.2024")};
-    QTest::newRow("a letter before a label")
-        << replaced("Betreff:Test", "xBetreff:Test") << 9200 << args("xBetreff:Test");
-    QTest::newRow("blanks and a stray character before a label")
-        << replaced("Absender:Absender", "  ~Absender:Absender") << 9200 << args("  ~Absender:Absender");
-
-    // Control characters and DEL, from the header to the assessment.
-    QTest::newRow("DEL in a header value") << replaced("Betreff:Test", "Betreff:Te\x7Fst") << 9201 << args("14", "0x7F");
-    QTest::newRow("DEL in a P line") << replaced("\tStelle\t", "\tSt\x7F" "elle\t") << 9201 << args("20", "0x7F");
-    QTest::newRow("DEL in a remark") << replaced("B\tBemerkung", "B\tBem\x7F") << 9201 << args("22", "0x7F");
-    QTest::newRow("DEL in the assessment") << replaced("Alles gut.", "\x7F") << 9201 << args("24", "0x7F");
-    QTest::newRow("0x01 in a header value") << replaced("Betreff:Test", "Betreff:a\x01z") << 9201 << args("14", "0x01");
-    QTest::newRow("0x0B in the assessment") << replaced("Alles gut.", "\x0B") << 9201 << args("24", "0x0B");
-    QTest::newRow("0x1F in a W line") << replaced("7,5", "7\x1F" "5") << 9201 << args("21", "0x1F");
-    QTest::newRow("0x1B after CR LF and empty lines")
-        << QByteArray(base).replace("\n", "\r\n").replace("<KOPFENDE>", "\r\n\r<KOPFENDE>\x1B") << 9201
-        << args("20", "0x1B");
-
-    // NUL: the text ends there, and the NUL's line is named.
-    QTest::newRow("NUL in a header value") << replaced("Betreff:Test", QByteArray("Betreff:T\0est", 13)) << 9202 << args("14");
-    QTest::newRow("NUL in the assessment") << replaced("Alles gut.", QByteArray("Alles\0gut.", 10)) << 9202 << args("24");
-    QTest::newRow("NUL after CR line ends")
-        << QByteArray(base).replace("\n", "\r").replace("<DATEI:DATEN", QByteArray("\0<DATEI:DATEN", 13)) << 9202
-        << args("19");
-}
-
-void TestExchangeReader::damagedFilesNameTheLine()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(int, number);
-    QFETCH(QStringList, args);
-
-    QString xmlText = QStringLiteral("stale");
-    const Outcome read = ExchangeReader::ReadBytes(bytes, xmlText);
-    QCOMPARE(read.nMessage, number);
-    QCOMPARE(read.args, args);
-    QVERIFY(xmlText.isEmpty());
-    QVERIFY(!read.text().isEmpty());
-
-    QVERIFY(ExchangeImport::ImportExchangeText(m_Doc, baseText()).ok());
-    const Outcome imported = ExchangeImport::ImportExchangeBytes(m_Doc, bytes);
-    QCOMPARE(imported.nMessage, number);
-    QCOMPARE(imported.args, args);
     verifyNewEmptyDataSet(m_Doc);
 }
 

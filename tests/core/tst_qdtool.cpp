@@ -63,6 +63,20 @@ Run runTool(const QStringList &args, const QString &program = toolPath(),
     return r;
 }
 
+// plausibility.qd as a measurement network without identifier: a data set that passes the
+// check, its second sampling's date stored as `date`.
+bool loadExportable(xml::Document &doc, const char *date)
+{
+    if (!doc.load(testDataPath("plausibility.qd")))
+        return false;
+    doc.selectSingleNode("*/P[2]").setAttribute("Probenahme_Datum", date);
+    xml::Element kopf = doc.selectSingleNode("*/Kopf");
+    kopf.setAttribute("Art_des_ueberwachten_Objekts", "Messnetz");
+    kopf.setAttribute("Uebergeordnete_Objektkennzahl", "");
+    kopf.setAttribute("Bezeichnung", "Messnetz Nord");
+    return true;
+}
+
 QString smallKeyData()
 {
     return testDataPath(QStringLiteral("keydata-small.dat"));
@@ -487,11 +501,7 @@ void TestQdtool::exportWritesTheExchangeText()
     QVERIFY(tmp.isValid());
     // A sampling date stored as 2.3.2004: the check normalises it before the export.
     xml::Document doc;
-    QVERIFY(doc.load(testDataPath("plausibility.qd")));
-    doc.selectSingleNode("*/P[2]").setAttribute("Probenahme_Datum", "2.3.2004");
-    doc.selectSingleNode("*/Kopf").setAttribute("Art_des_ueberwachten_Objekts", "Messnetz");
-    doc.selectSingleNode("*/Kopf").setAttribute("Uebergeordnete_Objektkennzahl", "");
-    doc.selectSingleNode("*/Kopf").setAttribute("Bezeichnung", "Messnetz Nord");
+    QVERIFY(loadExportable(doc, "2.3.2004"));
     const QString source = tmp.filePath("ein.qd");
     doc.save(source);
     const QByteArray before = readAll(source);
@@ -1178,11 +1188,7 @@ void TestQdtool::exportWithoutKnownLaboratory()
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     xml::Document doc;
-    QVERIFY(doc.load(testDataPath("plausibility.qd")));
-    doc.selectSingleNode("*/P[2]").setAttribute("Probenahme_Datum", "02.03.2004");
-    doc.selectSingleNode("*/Kopf").setAttribute("Art_des_ueberwachten_Objekts", "Messnetz");
-    doc.selectSingleNode("*/Kopf").setAttribute("Uebergeordnete_Objektkennzahl", "");
-    doc.selectSingleNode("*/Kopf").setAttribute("Bezeichnung", "Messnetz Nord");
+    QVERIFY(loadExportable(doc, "02.03.2004"));
     doc.selectSingleNode("*/Kopf").setAttribute("Labor", labor);
     const QString source = tmp.filePath("ein.qd");
     doc.save(source);
