@@ -6,7 +6,7 @@
 //   bench_import_memory [--samplings N] [--values N] [--keep]
 //
 // Without --samplings, two files are measured: about 7 MB (80,000 samplings) and about 50 MB
-// (560,000 samplings) of exchange text. Prints figures and ratios; asserts nothing.
+// (610,000 samplings) of exchange text. Prints figures and ratios; asserts nothing.
 
 #include "document/ExchangeDocument.h"
 #include "exchange/ExchangeImport.h"
@@ -91,7 +91,7 @@ int main(int argc, char *argv[])
     s.nValues = 1;
     if (!bench::readOptions(app.arguments(), kProgram, s))
         return 2;
-    std::vector<int> sizes = s.nSamplings > 0 ? std::vector<int>{s.nSamplings} : std::vector<int>{80000, 560000};
+    std::vector<int> sizes = s.nSamplings > 0 ? std::vector<int>{s.nSamplings} : std::vector<int>{80000, 610000};
 
     QTemporaryDir dir;
     if (!dir.isValid()) {
