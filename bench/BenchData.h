@@ -282,6 +282,43 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Writes an exchange file of `nSamplings` samplings with `nValues` values each, line by line
+// (the file is never held whole in memory).
+inline bool writeExchangeFile(const QString &path, int nSamplings, int nValues)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray chunk;
+    chunk += "/DATENAUSTAUSCH/V2.0/ASCII/<>/\n<KOPF>\nWASSER - ABWASSER - ANALYSE\n"
+             "Schnittstellenversion:2.0\nDatum des ersten Speicherns:01.02.2024\n"
+             "\xDC" "berwachungsdatum:31.01.2024\nArt der \xDC" "berwachung:E\n"
+             "Anla\xDF der Untersuchung:MU\nName Betreiber/Tr\xE4ger/Unternehmen:Wasserverband\n"
+             "Absender:Wasserverband\nLabor - ID:101\nLaborname:Landeslabor\nEmpf\xE4nger:Amt\n"
+             "Betreff:Eigen\xFC" "berwachung\nArt des \xFC" "berwachten Objekts:\n"
+             "\xDC" "bergeordnete Objektkennzahl:6110000000001\nBezeichnung:Deponie\n<KOPFENDE>\n\n"
+             "<DATEI:DATEN:ASC::Daten der Probenahmen und Analysen>";
+    for (int p = 0; p < nSamplings; ++p) {
+        chunk += QStringLiteral("\nP\tL-%1\tAW\t%2.03.2024\t%3:08\tS\t611000%4\tMessstelle %5\t")
+                     .arg(p)
+                     .arg(1 + p % 28, 2, 10, QLatin1Char('0'))
+                     .arg(p % 60, 2, 10, QLatin1Char('0'))
+                     .arg(p % 10000000, 7, 10, QLatin1Char('0'))
+                     .arg(p % 1000)
+                     .toLatin1();
+        for (int w = 0; w < nValues; ++w)
+            chunk += QStringLiteral("\nW\t%1\tX\t\t%2,%3").arg(w + 1, 4, 10, QLatin1Char('0')).arg(p % 97).arg(w).toLatin1();
+        chunk += "\nB\t\r";
+        if (chunk.size() > (1 << 20)) {
+            if (f.write(chunk) != chunk.size())
+                return false;
+            chunk.clear();
+        }
+    }
+    chunk += "\n<DATEI:BEMERKUNG:ASC::Beurteilung des Gesamtbefundes>\nKeine Beanstandungen.\r<Ende DATENAUSTAUSCH >\n";
+    return f.write(chunk) == chunk.size() && f.flush();
+}
+
 // ---- timing ---------------------------------------------------------------------------------
 
 inline double elapsedMs(const QElapsedTimer &t)

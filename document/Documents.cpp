@@ -66,5 +66,9 @@ Outcome ReadXmlFile(xml::Document &doc, const QString &path)
     if (doc.declaresEntities())
         return refused(QStringLiteral("Die Datei deklariert Entit\u00E4ten in ihrer Dokumenttypdeklaration; "
                                       "Datens\u00E4tze und Schl\u00FCsseldaten enthalten keine."));
+    if (doc.declaresAttributes())
+        return refused(QStringLiteral("Die Datei deklariert Attribute in ihrer Dokumenttypdeklaration; deren "
+                                      "Vorgabewerte und Typen w\u00FCrden die Werte der Datei ver\u00E4ndern. "
+                                      "Datens\u00E4tze und Schl\u00FCsseldaten enthalten keine."));
     return Outcome::success();
 }

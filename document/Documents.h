@@ -23,6 +23,9 @@ QString NextElementID();
 // - the bytes are no well-formed XML: message 224 with the path;
 // - the document type declaration declares entities: message 224 with the path, "\n\n" and
 //   that reason. Such a file is refused before any value is read (entities would be expanded at
-//   every read and in every transform; neither kind of file ever carries them).
+//   every read and in every transform; neither kind of file ever carries them);
+// - the document type declaration declares attributes: message 224 with the path, "\n\n" and
+//   that reason (a default or #FIXED value would be read, checked, exported and reported as if
+//   the file held it, and a declared type would change the blanks of values).
 // On failure the document is empty.
 Outcome ReadXmlFile(xml::Document &doc, const QString &path);

@@ -1,6 +1,7 @@
 #include "exchange/ExchangeImport.h"
 
 #include "document/ExchangeDocument.h"
+#include "exchange/CodePage.h"
 #include "exchange/ExchangeReader.h"
 
 #include <QFile>
@@ -53,15 +54,13 @@ Outcome ImportExchangeText(xml::Document &doc, const QString &fileText)
         ExchangeDocument::NewDataSet(doc);
 
         // Step 2's end at the first NUL, then step 4: an empty text stops without a message.
-        QString text = fileText;
-        const qsizetype nul = text.indexOf(QChar(0));
-        if (nul >= 0)
-            text.truncate(nul);
-        if (text.isEmpty())
+        // The reader gets the whole text, so that a NUL further on is named with its line.
+        const qsizetype nul = fileText.indexOf(QChar(0));
+        if (nul == 0 || fileText.isEmpty())
             return Outcome::success();
 
         QString xmlText;
-        const Outcome read = ExchangeReader::Read(text, xmlText);
+        const Outcome read = ExchangeReader::Read(fileText, xmlText);
         if (!read.ok())
             return read;
 
@@ -102,7 +101,7 @@ Outcome ImportExchangeText(xml::Document &doc, const QString &fileText)
 
 Outcome ImportExchangeBytes(xml::Document &doc, const QByteArray &bytes)
 {
-    return ImportExchangeText(doc, ExchangeReader::TextFromBytes(bytes));
+    return ImportExchangeText(doc, CodePage::FromWindows1252(bytes));
 }
 
 Outcome ImportExchangeFile(xml::Document &doc, const QString &path)

@@ -261,6 +261,21 @@ Outcome ReadHeader(const QString &text, QString &kopf)
         if (!replaceLabel(i))
             return Outcome::message(rows[i].nMissingMessage);
 
+    // Every line of the block begins (after blanks) with a label of the table. A damaged label
+    // ("\u0160Datum des ersten Speicherns:") still holds a label that the replacements above
+    // find, and would become an attribute whose name no data set can be saved with.
+    o = ForEachLine(block, 0, block.size(), [&](QStringView line) {
+        QStringView rest = line;
+        while (!rest.isEmpty() && rest.front() == kBlank)
+            rest = rest.mid(1);
+        for (int i = 0; i < kHeaderRowCount; ++i)
+            if (rest.startsWith(QStringView(rows[i].label)))
+                return Outcome::success();
+        return Outcome::message(9200, {Shown(line)});
+    });
+    if (!o.ok())
+        return o;
+
     // Every line break closes a value.
     kopf.replace(kLF, QLatin1String("'\n"));
     kopf += kLF;
@@ -422,15 +437,68 @@ QString FoldText(const QString &text)
     return out;
 }
 
+namespace {
+
+// The number of the line (counted from 1, every CR LF, CR and LF ending one) that holds the
+// character at `pos`.
+int LineNumberAt(QStringView text, qsizetype pos)
+{
+    int nLine = 1;
+    for (qsizetype i = 0; i < pos && i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\n' || (c == u'\r' && !(i + 1 < text.size() && text.at(i + 1) == u'\n')))
+            ++nLine;
+    }
+    return nLine;
+}
+
+// A character that no value of a data set can hold (the control characters besides TAB, LF
+// and CR), or DEL, which the reader itself uses in place of the apostrophe.
+bool IsRefusedControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F;
+}
+
+Outcome ReadText(const QString &fileText, QString &xmlText);
+
+} // namespace
+
 Outcome Read(const QString &fileText, QString &xmlText)
 {
     xmlText.clear();
+    // The text ends at its first NUL. Where the text before it is not a whole exchange file,
+    // the NUL is the cause, not whatever the cut text happens to lack: its line is named.
+    const qsizetype nNul = fileText.indexOf(QChar(0));
+    if (nNul < 0)
+        return ReadText(fileText, xmlText);
+    const Outcome o = ReadText(fileText.left(nNul), xmlText);
+    if (o.ok())
+        return o;
+    return Outcome::message(9202, {QString::number(LineNumberAt(fileText, nNul))});
+}
+
+namespace {
+
+Outcome ReadText(const QString &fileText, QString &xmlText)
+{
+    // A control character from the identification up to the end marker (text outside is
+    // ignored) would make the built text unreadable, and DEL would arrive as an apostrophe:
+    // either is named with its line before anything else is read.
+    const qsizetype nIdInFile = fileText.indexOf(Identification());
+    if (nIdInFile >= 0) {
+        qsizetype nLimit = fileText.indexOf(EndMarker(), nIdInFile);
+        if (nLimit < 0)
+            nLimit = fileText.size();
+        for (qsizetype i = nIdInFile; i < nLimit; ++i) {
+            if (IsRefusedControl(fileText.at(i)))
+                return Outcome::message(9201, {QString::number(LineNumberAt(fileText, i)),
+                                               QStringLiteral("0x") + QString::number(fileText.at(i).unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper()});
+        }
+    }
 
     // Step 1.
     QString text = FoldText(fileText);
-    const qsizetype nNul = text.indexOf(QChar(0));
-    if (nNul >= 0)
-        text.truncate(nNul);
 
     // Step 2.
     const qsizetype nId = text.indexOf(Identification());
@@ -475,9 +543,11 @@ Outcome Read(const QString &fileText, QString &xmlText)
     return Outcome::success();
 }
 
+} // namespace
+
 Outcome ReadBytes(const QByteArray &bytes, QString &xmlText)
 {
-    return Read(TextFromBytes(bytes), xmlText);
+    return Read(CodePage::FromWindows1252(bytes), xmlText);
 }
 
 } // namespace ExchangeReader

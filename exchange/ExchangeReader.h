@@ -24,7 +24,12 @@ QString Escape(const QString &value);
 // and runs of line breaks are folded into one (no empty line is left).
 QString FoldText(const QString &text);
 
-// Runs the reader on the whole text of a file. On success returns Outcome::success() and
+// Runs the reader on the whole text of a file. The text ends at its first NUL; when the text
+// before it is no whole exchange file, the fault is 9202 with the NUL's line (counted from 1
+// in the file, every CR LF, CR or LF ending a line). A control character other than TAB, LF
+// and CR, or DEL (which stands for the apostrophe while the reader works), between the
+// identification and the end marker gives 9201 with its line and its code ("0x7F"). A header
+// line that does not begin with a label of the header table gives 9200 with the line. On success returns Outcome::success() and
 // `xmlText` holds the document's XML text with CR LF line breaks. On failure returns the
 // first fault as Outcome::message(number, arguments); `xmlText` is then empty.
 //

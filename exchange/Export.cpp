@@ -243,7 +243,11 @@ QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, co
     const xml::Element root = doc.documentElement();
     if (root.isNull())
         return found;
+    // A data set without Kopf writes empty header lines.
     const xml::Element kopf = root.firstChildElement(QStringLiteral("Kopf"));
+    const auto kopfValue = [&kopf](const QString &name) {
+        return kopf.isNull() ? QString() : kopf.getAttribute(name);
+    };
 
     // The header lines in the order of the file.
     const ExchangeFormat::HeaderRow *rows = ExchangeFormat::HeaderRows();
@@ -252,14 +256,16 @@ QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, co
         label.chop(1); // the colon
         const QString place = QStringLiteral("Kopf, Feld ") + label;
         if (rows[i].attribute) {
-            const QString value = kopf.getAttribute(QString::fromLatin1(rows[i].attribute));
+            const QString value = kopfValue(QString::fromLatin1(rows[i].attribute));
             if (qstrcmp(rows[i].attribute, "Art_des_ueberwachten_Objekts") == 0 && value.startsWith(QLatin1Char('#')))
                 continue; // not written
             look(value, place);
         } else if (!initDaten.isNull()) {
+            // The laboratory's name; an empty or unknown code has none, and its line stays empty.
             const xml::Element lab = initDaten.selectSingleNode(QStringLiteral("Labor/*[@Code=$code]"),
-                                                                {{QStringLiteral("code"), kopf.getAttribute(QStringLiteral("Labor"))}});
-            look(lab.getAttribute(QStringLiteral("Text")), place);
+                                                                {{QStringLiteral("code"), kopfValue(QStringLiteral("Labor"))}});
+            if (!lab.isNull())
+                look(lab.getAttribute(QStringLiteral("Text")), place);
         }
     }
 

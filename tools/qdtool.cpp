@@ -40,7 +40,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <new>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -826,20 +828,32 @@ int main(int argc, char *argv[])
     const QString keyData = opt.sKeyData.isEmpty()
         ? CReferenceData::KeyDataPathFor(QCoreApplication::applicationDirPath(), QStringLiteral(TIVOR_EXE_NAME ".dat"))
         : opt.sKeyData;
-    const Outcome loaded = ReferenceData().LoadReferenceData(keyData);
-    if (!loaded.ok()) {
-        if (!loaded.hasText())
-            PrintOut(QStringLiteral("Fehler: Die internen Schl\u00FCsseldaten fehlen."));
-        Report(loaded);
-        return kExitUsage;
-    }
-    g_nNextElementID = 1;
+    // Whatever a command did not foresee ends the run with one line and exit status 2, never
+    // with an abort and a half-told story.
+    try {
+        const Outcome loaded = ReferenceData().LoadReferenceData(keyData);
+        if (!loaded.ok()) {
+            if (!loaded.hasText())
+                PrintOut(QStringLiteral("Fehler: Die internen Schl\u00FCsseldaten fehlen."));
+            Report(loaded);
+            return kExitUsage;
+        }
+        g_nNextElementID = 1;
 
-    if (opt.sCommand == QLatin1String("check"))
-        return RunCheck(opt);
-    if (opt.sCommand == QLatin1String("import"))
-        return RunImport(opt);
-    if (bReport)
-        return RunReport(opt);
-    return RunExport(opt);
+        if (opt.sCommand == QLatin1String("check"))
+            return RunCheck(opt);
+        if (opt.sCommand == QLatin1String("import"))
+            return RunImport(opt);
+        if (bReport)
+            return RunReport(opt);
+        return RunExport(opt);
+    } catch (const xml::Error &e) {
+        return Report(Outcome::error(e.description()));
+    } catch (const std::bad_alloc &) {
+        return Report(Outcome::error(QStringLiteral("Der Arbeitsspeicher reicht nicht aus.")));
+    } catch (const std::exception &e) {
+        return Report(Outcome::error(QStringLiteral("Unerwarteter Fehler: %1").arg(QString::fromLocal8Bit(e.what()))));
+    } catch (...) {
+        return Report(Outcome::error(QStringLiteral("Unerwarteter Fehler.")));
+    }
 }

@@ -9,6 +9,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 #include <libxslt/security.h>
@@ -851,22 +852,25 @@ bool Document::loadXML(const QString &text)
         return false;
     }
     // The text is Unicode: parse it as UTF-8, but keep the encoding its declaration names,
-    // so that saving writes the document in that encoding.
-    QString t = text;
+    // so that saving writes the document in that encoding. The declaration is changed in the
+    // UTF-8 bytes themselves: a large text is held once as UTF-16 (the caller's) and once as
+    // UTF-8, not copied again.
+    QByteArray bytes = text.toUtf8();
     QByteArray declared;
-    if (t.startsWith(QLatin1String("<?xml"))) {
-        const int end = t.indexOf(QLatin1String("?>"));
+    if (bytes.startsWith("<?xml")) {
+        const qsizetype end = bytes.indexOf("?>");
         if (end > 0) {
-            QString decl = t.left(end);
+            QString decl = QString::fromUtf8(bytes.constData(), end);
             static const QRegularExpression enc(QStringLiteral("\\s+encoding\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
             const auto m = enc.match(decl);
-            if (m.hasMatch())
+            if (m.hasMatch()) {
                 declared = m.captured(1).mid(1).chopped(1).toLatin1();
-            decl.remove(enc);
-            t = decl + t.mid(end);
+                decl.remove(enc);
+                bytes.replace(0, end, decl.toUtf8());
+            }
         }
     }
-    if (!loadBytes(t.toUtf8()))
+    if (!loadBytes(bytes))
         return false;
     if (!declared.isEmpty()) {
         if (m_pDoc->encoding)
@@ -899,20 +903,42 @@ QString Document::encoding() const
     return m_pDoc && m_pDoc->encoding ? fromXml(m_pDoc->encoding) : QString();
 }
 
+namespace {
+
+// The serialised document in a buffer of libxml2, freed with the object.
+struct DumpedBytes
+{
+    xmlChar *pBuf = nullptr;
+    int nLen = 0;
+    DumpedBytes() = default;
+    DumpedBytes(const DumpedBytes &) = delete;
+    DumpedBytes &operator=(const DumpedBytes &) = delete;
+    ~DumpedBytes()
+    {
+        if (pBuf)
+            xmlFree(pBuf);
+    }
+    // The bytes without a copy; valid while this object lives.
+    QByteArray view() const { return QByteArray::fromRawData(reinterpret_cast<const char *>(pBuf), nLen); }
+};
+
+void Dump(xmlDocPtr doc, const QByteArray &encoding, DumpedBytes &out)
+{
+    ErrorCollector errors;
+    xmlDocDumpFormatMemoryEnc(doc, &out.pBuf, &out.nLen, encoding.constData(), 1);
+    if (!out.pBuf)
+        throw Error(QStringLiteral("Das Dokument kann nicht geschrieben werden: %1").arg(errors.text()));
+}
+
+} // namespace
+
 QByteArray Document::toBytes() const
 {
     if (!m_pDoc)
         return {};
-    xmlChar *buf = nullptr;
-    int len = 0;
-    const QByteArray enc = encoding().isEmpty() ? QByteArray("UTF-8") : encoding().toLatin1();
-    ErrorCollector errors;
-    xmlDocDumpFormatMemoryEnc(m_pDoc, &buf, &len, enc.constData(), 1);
-    if (!buf)
-        throw Error(QStringLiteral("Das Dokument kann nicht geschrieben werden: %1").arg(errors.text()));
-    QByteArray out(reinterpret_cast<const char *>(buf), len);
-    xmlFree(buf);
-    return out;
+    DumpedBytes dumped;
+    Dump(m_pDoc, encoding().isEmpty() ? QByteArray("UTF-8") : encoding().toLatin1(), dumped);
+    return QByteArray(reinterpret_cast<const char *>(dumped.pBuf), dumped.nLen);
 }
 
 QString Document::xml() const
@@ -924,14 +950,23 @@ void Document::save(const QString &path) const
 {
     if (!m_pDoc)
         throw Error(QStringLiteral("Das Dokument ist leer."));
-    const QByteArray bytes = toBytes();
+    // One copy of the text: libxml2's buffer, written as it stands.
+    DumpedBytes dumped;
+    Dump(m_pDoc, encoding().isEmpty() ? QByteArray("UTF-8") : encoding().toLatin1(), dumped);
     // A file that would not parse back would lose the whole data set at the next opening:
-    // refuse it before anything is written.
+    // refuse it before anything is written. The bytes are read as the next opening reads them,
+    // by the same parser, but streamed: no second tree of the data set is built.
     {
         DenyExternalLoads deny;
         ErrorCollector errors;
-        xmlDocPtr check = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, kParseOptions);
-        if (!check) {
+        int nRead = -1;
+        if (xmlTextReaderPtr reader = xmlReaderForMemory(reinterpret_cast<const char *>(dumped.pBuf), dumped.nLen,
+                                                         nullptr, nullptr, kParseOptions)) {
+            while ((nRead = xmlTextReaderRead(reader)) == 1) {
+            }
+            xmlFreeTextReader(reader);
+        }
+        if (nRead != 0) {
             QString why = errors.text().trimmed();
             if (why.isEmpty())
                 why = QStringLiteral("Das Dokument ist nicht wohlgeformt.");
@@ -940,9 +975,8 @@ void Document::save(const QString &path) const
                                        "wieder \u00F6ffnen (%2).")
                             .arg(path, why));
         }
-        xmlFreeDoc(check);
     }
-    const FileWriter::Result written = FileWriter::WriteWholeFile(path, bytes);
+    const FileWriter::Result written = FileWriter::WriteWholeFile(path, dumped.view());
     if (!written.ok())
         throw Error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, written.sReason));
 }
@@ -958,6 +992,16 @@ bool Document::declaresEntities() const
             || (dtd->pentities && xmlHashSize(static_cast<xmlHashTablePtr>(dtd->pentities)) > 0))
             return true;
     }
+    return false;
+}
+
+bool Document::declaresAttributes() const
+{
+    if (!m_pDoc)
+        return false;
+    for (const xmlDtd *dtd : {m_pDoc->intSubset, m_pDoc->extSubset})
+        if (dtd && dtd->attributes && xmlHashSize(static_cast<xmlHashTablePtr>(dtd->attributes)) > 0)
+            return true;
     return false;
 }
 

@@ -145,6 +145,11 @@ public:
     // Their references are expanded at every read of a value and in every transform; files of
     // ours never carry them.
     bool declaresEntities() const;
+    // Whether the document type declaration declares attributes. A declared default or #FIXED
+    // value is the value of every element that lacks the attribute, and a declared type other
+    // than CDATA changes the blanks of the values as they are parsed: what is read would not be
+    // what the file holds. Files of ours never carry such declarations.
+    bool declaresAttributes() const;
 
     // Empties the document.
     void clear();

@@ -34,8 +34,9 @@ private slots:
     void writeFailureLeavesOldFile();
     void readFailureNamesTheSystemsReason_data();
     void readFailureNamesTheSystemsReason();
-    void entityDeclarationsRefused_data();
-    void entityDeclarationsRefused();
+    void declarationsRefused_data();
+    void declarationsRefused();
+    void elementDeclarationsRead();
     void saveRefusesWhatWouldNotParseBack_data();
     void saveRefusesWhatWouldNotParseBack();
     void hostileFilesAreHarmless_data();
@@ -328,12 +329,16 @@ void TestExchangeDocument::readFailureNamesTheSystemsReason()
     QCOMPARE(o.sSuffix, QStringLiteral("\n\n") + QString::fromLocal8Bit(std::strerror(err)));
 }
 
-// A document type declaration that declares entities is refused, for data sets and key data,
-// before a value is read: a small file whose entity is expanded at every read.
-void TestExchangeDocument::entityDeclarationsRefused_data()
+// A document type declaration that declares entities or attributes is refused, for data sets
+// and key data, before a value is read. Entities: a small file whose entity is expanded at every
+// read. Attributes: a default or #FIXED value would be read as the value of every element
+// without the attribute (the check would pass a sampling whose medium the file never names,
+// while the export writes none), and a declared type would change the blanks inside values.
+void TestExchangeDocument::declarationsRefused_data()
 {
     QTest::addColumn<bool>("keyData");
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason"); // a word of the reason
     // 13 KB: one entity of 10,000 characters, referenced 1,000 times in a value (10 MB at every
     // read of that value, and again in every transform).
     QByteArray wide = "<?xml version='1.0' encoding='iso-8859-1'?>\n<!DOCTYPE Datenaustausch [\n<!ENTITY e '"
@@ -345,18 +350,37 @@ void TestExchangeDocument::entityDeclarationsRefused_data()
         "<!DOCTYPE Datenaustausch [<!ENTITY % p 'x'>]>\n<Datenaustausch><Kopf/></Datenaustausch>";
     const QByteArray unused =
         "<!DOCTYPE InitDaten [<!ENTITY n 'nie benutzt'>]>\n<InitDaten><Labor><Z Code='1' Text='a'/></Labor></InitDaten>";
+    const QString entities = QStringLiteral("Entit\u00E4ten");
     for (const bool keyData : {false, true}) {
         const char *reader = keyData ? "key data" : "data set";
-        QTest::addRow("%s: 13 KB entity file", reader) << keyData << wide;
-        QTest::addRow("%s: parameter entity", reader) << keyData << parameterEntity;
-        QTest::addRow("%s: declared, never used", reader) << keyData << unused;
+        QTest::addRow("%s: 13 KB entity file", reader) << keyData << wide << entities;
+        QTest::addRow("%s: parameter entity", reader) << keyData << parameterEntity << entities;
+        QTest::addRow("%s: declared, never used", reader) << keyData << unused << entities;
     }
+
+    const QString attributes = QStringLiteral("Attribute");
+    const QByteArray body =
+        "<Datenaustausch AppVersion='2.0.0'><Kopf Bezeichnung='Werk'/>"
+        "<P Probenahme_Datum='01.02.2024' Bemerkung='  zwei   Blanks  '><W Parameter='0001'/></P></Datenaustausch>\n";
+    const QByteArray head = "<?xml version='1.0' encoding='iso-8859-1'?>\n<!DOCTYPE Datenaustausch [";
+    QTest::newRow("data set: default value") << false << head + "<!ATTLIST P Medium CDATA 'AW'>]>\n" + body << attributes;
+    QTest::newRow("data set: #FIXED value") << false << head + "<!ATTLIST P Medium CDATA #FIXED 'AW'>]>\n" + body
+                                            << attributes;
+    QTest::newRow("data set: #IMPLIED, typed") << false << head + "<!ATTLIST P Bemerkung NMTOKENS #IMPLIED>]>\n" + body
+                                               << attributes;
+    QTest::newRow("data set: ID type") << false << head + "<!ATTLIST W Parameter ID #IMPLIED>]>\n" + body << attributes;
+    QTest::newRow("data set: among element declarations")
+        << false << head + "<!ELEMENT P ANY><!ATTLIST Kopf Labor CDATA '101'><!ELEMENT W EMPTY>]>\n" + body << attributes;
+    QTest::newRow("key data: default text")
+        << true << QByteArray("<!DOCTYPE InitDaten [<!ATTLIST Z Text CDATA 'Vorgabe'>]>\n"
+                              "<InitDaten><Labor><Z Code='1'/></Labor></InitDaten>") << attributes;
 }
 
-void TestExchangeDocument::entityDeclarationsRefused()
+void TestExchangeDocument::declarationsRefused()
 {
     QFETCH(bool, keyData);
     QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath("entitaeten.xml");
     QVERIFY(writeAll(path, content));
@@ -369,10 +393,28 @@ void TestExchangeDocument::entityDeclarationsRefused()
         xml::Document doc;
         o = OpenDataSet(doc, path);
         QCOMPARE(doc.selectSingleNode("*/Kopf").getAttribute("Bezeichnung"), QString()); // the new empty data set
+        QVERIFY(doc.selectSingleNode("*/P").isNull());
+        QVERIFY(!ReadFile(doc, path).ok());
     }
     QCOMPARE(o.nMessage, 224);
     QCOMPARE(o.args, QStringList{QDir::toNativeSeparators(path)});
-    QVERIFY2(o.sSuffix.startsWith("\n\n") && o.sSuffix.contains(QStringLiteral("Entit\u00E4ten")), qPrintable(o.sSuffix));
+    QVERIFY2(o.sSuffix.startsWith("\n\n") && o.sSuffix.contains(reason), qPrintable(o.sSuffix));
+}
+
+// Declarations of elements alone change no value: such a file is read, its values as written.
+void TestExchangeDocument::elementDeclarationsRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("elemente.qd");
+    QVERIFY(writeAll(path, "<?xml version='1.0' encoding='iso-8859-1'?>\n"
+                           "<!DOCTYPE Datenaustausch [<!ELEMENT P ANY><!ELEMENT W EMPTY>]>\n"
+                           "<Datenaustausch AppVersion='2.0.0'><Kopf Bezeichnung='Werk'/>"
+                           "<P Bemerkung='  zwei   Blanks  '><W Parameter='0001'/></P></Datenaustausch>\n"));
+    xml::Document doc;
+    const Outcome o = OpenDataSet(doc, path);
+    QVERIFY2(o.ok(), qPrintable(o.text()));
+    QCOMPARE(doc.selectSingleNode("*/P").getAttribute("Bemerkung"), QStringLiteral("  zwei   Blanks  "));
+    QVERIFY(!doc.selectSingleNode("*/P").hasAttribute("Medium"));
 }
 
 // A document holding a character that XML 1.0 cannot hold is not written: the old file stays.

@@ -7,6 +7,7 @@
 #include "document/ExchangeDocument.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
+#include "exchange/CodePage.h"
 #include "exchange/ExchangeFileTypes.h"
 #include "exchange/ExchangeFormat.h"
 #include "exchange/ExchangeImport.h"
@@ -406,6 +407,52 @@ void TestExchangeReader::faults_data()
         text.replace(QStringLiteral("<Ende DATENAUSTAUSCH >"), QString());
         QTest::newRow("first fault: data before end marker") << text << 9034 << none;
     }
+
+    // Damaged bytes: a header label with a stray byte before it, control characters, DEL and
+    // NUL. Each gives its message with the line it stands on (numbered as in the file, empty
+    // lines and every kind of line end counted).
+    const QByteArray base = baseText().toLatin1();
+    const auto text = [](const QByteArray &bytes) { return CodePage::FromWindows1252(bytes); };
+    const auto replaced = [&base](const QByteArray &from, const QByteArray &to) {
+        QByteArray b = base;
+        const qsizetype pos = b.indexOf(from);
+        Q_ASSERT(pos >= 0);
+        return b.replace(pos, from.size(), to);
+    };
+    const auto line = [](const char *a, const char *b = nullptr) {
+        QStringList l{QString::fromLatin1(a)};
+        if (b)
+            l << QString::fromLatin1(b);
+        return l;
+    };
+
+    // Header labels the table does not know.
+    QTest::newRow("0x8A before a label")
+        << text(replaced("Datum des ersten", "\x8A" "Datum des ersten")) << 9200
+        << QStringList{QStringLiteral("\u0160Datum des ersten Speicherns:01.02.2024")};
+    QTest::newRow("a letter before a label")
+        << text(replaced("Betreff:Test", "xBetreff:Test")) << 9200 << line("xBetreff:Test");
+    QTest::newRow("blanks and a stray character before a label")
+        << text(replaced("Absender:Absender", "  ~Absender:Absender")) << 9200 << line("  ~Absender:Absender");
+
+    // Control characters and DEL, from the header to the assessment.
+    QTest::newRow("DEL in a header value") << text(replaced("Betreff:Test", "Betreff:Te\x7Fst")) << 9201 << line("14", "0x7F");
+    QTest::newRow("DEL in a P line") << text(replaced("\tStelle\t", "\tSt\x7F" "elle\t")) << 9201 << line("20", "0x7F");
+    QTest::newRow("DEL in a remark") << text(replaced("B\tBemerkung", "B\tBem\x7F")) << 9201 << line("22", "0x7F");
+    QTest::newRow("DEL in the assessment") << text(replaced("Alles gut.", "\x7F")) << 9201 << line("24", "0x7F");
+    QTest::newRow("0x01 in a header value") << text(replaced("Betreff:Test", "Betreff:a\x01z")) << 9201 << line("14", "0x01");
+    QTest::newRow("0x0B in the assessment") << text(replaced("Alles gut.", "\x0B")) << 9201 << line("24", "0x0B");
+    QTest::newRow("0x1F in a W line") << text(replaced("7,5", "7\x1F" "5")) << 9201 << line("21", "0x1F");
+    QTest::newRow("0x1B after CR LF and empty lines")
+        << text(QByteArray(base).replace("\n", "\r\n").replace("<KOPFENDE>", "\r\n\r<KOPFENDE>\x1B")) << 9201
+        << line("20", "0x1B");
+
+    // NUL: the text ends there, and the NUL's line is named.
+    QTest::newRow("NUL in a header value") << text(replaced("Betreff:Test", QByteArray("Betreff:T\0est", 13))) << 9202 << line("14");
+    QTest::newRow("NUL in the assessment") << text(replaced("Alles gut.", QByteArray("Alles\0gut.", 10))) << 9202 << line("24");
+    QTest::newRow("NUL after CR line ends")
+        << text(QByteArray(base).replace("\n", "\r").replace("<DATEI:DATEN", QByteArray("\0<DATEI:DATEN", 13))) << 9202
+        << line("19");
 }
 
 void TestExchangeReader::faults()
@@ -425,6 +472,7 @@ void TestExchangeReader::faults()
     const Outcome imported = ExchangeImport::ImportExchangeText(m_Doc, text);
     QCOMPARE(imported.nMessage, number);
     QCOMPARE(imported.args, args);
+    verifyNewEmptyDataSet(m_Doc);
 }
 
 void TestExchangeReader::faultTexts_data()
@@ -911,7 +959,6 @@ void TestExchangeReader::specialCharactersArrive_data()
     QTest::newRow("less and greater") << QStringLiteral("<x>") << QStringLiteral("<x>");
     QTest::newRow("double quote") << QStringLiteral("\"q\"") << QStringLiteral("\"q\"");
     QTest::newRow("apostrophe") << QStringLiteral("it's") << QStringLiteral("it's");
-    QTest::newRow("DEL arrives as apostrophe") << QStringLiteral("a") + kDel + QStringLiteral("b") << QStringLiteral("a'b");
     QTest::newRow("entity text stays text") << QStringLiteral("&amp;&#39;") << QStringLiteral("&amp;&#39;");
     QTest::newRow("umlauts and sharp s") << QStringLiteral("ÄÖÜäöüß§°µ") << QStringLiteral("ÄÖÜäöüß§°µ");
     QTest::newRow("semicolon and colon blank") << QStringLiteral("a; b: c") << QStringLiteral("a; b: c");
@@ -1080,11 +1127,18 @@ void TestExchangeReader::nulEndsTheText()
     QByteArray bytes = baseText().toLatin1();
     QVERIFY(ExchangeImport::ImportExchangeBytes(m_Doc, bytes).ok());
 
-    // A NUL right after the identification ends the text there.
+    // A NUL right after the identification ends the text there; the message names the NUL's
+    // line, not the marker that the cut text lacks.
     QByteArray cut = bytes;
     cut.insert(cut.indexOf("<KOPF>"), '\0');
-    QCOMPARE(ExchangeImport::ImportExchangeBytes(m_Doc, cut).nMessage, 9002);
+    const Outcome o = ExchangeImport::ImportExchangeBytes(m_Doc, cut);
+    QCOMPARE(o.nMessage, 9202);
+    QCOMPARE(o.args, QStringList{QStringLiteral("2")});
     verifyNewEmptyDataSet(m_Doc);
+
+    // A NUL behind the end marker cuts nothing the file needs.
+    QVERIFY(ExchangeImport::ImportExchangeBytes(m_Doc, bytes + QByteArray(3, '\0') + "Rest").ok());
+    QCOMPARE(childrenNamed(m_Doc.documentElement(), QStringLiteral("P")).size(), 1);
 
     // A NUL first: an empty text, no message.
     QVERIFY(ExchangeImport::ImportExchangeBytes(m_Doc, QByteArray(1, '\0') + bytes).ok());
@@ -1094,8 +1148,6 @@ void TestExchangeReader::nulEndsTheText()
 void TestExchangeReader::builtTextThatDoesNotLoadGives202_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("control character in a header value") << withHeaderLine(10, QStringLiteral("Betreff:a\x01z"));
-    QTest::newRow("control character in an assessment line") << replacedOnce(QStringLiteral("Alles gut."), QStringLiteral("\x0B"));
     QTest::newRow("a label inside a value") << withHeaderLine(10, QStringLiteral("Betreff:Absender:x"));
     QTest::newRow("<KOPFENDE> in the middle of the last line")
         << replacedOnce(QStringLiteral("Bezeichnung:Werk\n<KOPFENDE>"), QStringLiteral("Bezeichnung:Werk<KOPFENDE>"));
@@ -1213,7 +1265,8 @@ void TestExchangeReader::anyBytesEndInMessageOrDocument()
         if (o.ok()) {
             QVERIFY(!root.firstChildElement(QStringLiteral("Kopf")).isNull() || ExchangeReader::TextFromBytes(bytes).isEmpty());
         } else {
-            QVERIFY2(o.nMessage == 202 || (o.nMessage >= 9000 && o.nMessage <= 9050), qPrintable(o.text()));
+            QVERIFY2(o.nMessage == 202 || (o.nMessage >= 9000 && o.nMessage <= 9050)
+                         || (o.nMessage >= 9200 && o.nMessage <= 9202), qPrintable(o.text()));
             verifyNewEmptyDataSet(m_Doc);
             if (QTest::currentTestFailed())
                 return;

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +61,20 @@ Run runTool(const QStringList &args, const QString &program = toolPath(),
         r.out.removeLast();
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// plausibility.qd as a measurement network without identifier: a data set that passes the
+// check, its second sampling's date stored as `date`.
+bool loadExportable(xml::Document &doc, const char *date)
+{
+    if (!doc.load(testDataPath("plausibility.qd")))
+        return false;
+    doc.selectSingleNode("*/P[2]").setAttribute("Probenahme_Datum", date);
+    xml::Element kopf = doc.selectSingleNode("*/Kopf");
+    kopf.setAttribute("Art_des_ueberwachten_Objekts", "Messnetz");
+    kopf.setAttribute("Uebergeordnete_Objektkennzahl", "");
+    kopf.setAttribute("Bezeichnung", "Messnetz Nord");
+    return true;
 }
 
 QString smallKeyData()
@@ -180,6 +195,9 @@ private slots:
     void checkAllJson();
     void checkExchangeFile_data();
     void checkExchangeFile();
+    void exportWithoutKnownLaboratory_data();
+    void exportWithoutKnownLaboratory();
+    void unforeseenFailureIsOneLine();
 
 private:
     CReferenceData m_Ref;
@@ -483,11 +501,7 @@ void TestQdtool::exportWritesTheExchangeText()
     QVERIFY(tmp.isValid());
     // A sampling date stored as 2.3.2004: the check normalises it before the export.
     xml::Document doc;
-    QVERIFY(doc.load(testDataPath("plausibility.qd")));
-    doc.selectSingleNode("*/P[2]").setAttribute("Probenahme_Datum", "2.3.2004");
-    doc.selectSingleNode("*/Kopf").setAttribute("Art_des_ueberwachten_Objekts", "Messnetz");
-    doc.selectSingleNode("*/Kopf").setAttribute("Uebergeordnete_Objektkennzahl", "");
-    doc.selectSingleNode("*/Kopf").setAttribute("Bezeichnung", "Messnetz Nord");
+    QVERIFY(loadExportable(doc, "2.3.2004"));
     const QString source = tmp.filePath("ein.qd");
     doc.save(source);
     const QByteArray before = readAll(source);
@@ -1157,6 +1171,71 @@ void TestQdtool::checkExchangeFile()
     expected.replaceInStrings(QStringLiteral("{file}"), path);
     QCOMPARE(r.out, expected);
     QCOMPARE(r.nExit, exitCode);
+}
+
+// A data set whose laboratory is empty or not in the key data: checked, exported with an empty
+// "Laborname:" line; an exchange file with an empty "Labor - ID:" imports and exports again.
+void TestQdtool::exportWithoutKnownLaboratory_data()
+{
+    QTest::addColumn<QString>("labor");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("unknown") << QStringLiteral("777");
+}
+
+void TestQdtool::exportWithoutKnownLaboratory()
+{
+    QFETCH(QString, labor);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    xml::Document doc;
+    QVERIFY(loadExportable(doc, "02.03.2004"));
+    doc.selectSingleNode("*/Kopf").setAttribute("Labor", labor);
+    const QString source = tmp.filePath("ein.qd");
+    doc.save(source);
+
+    const QString out = tmp.filePath("aus.mng");
+    Run r = runTool({"--keydata", smallKeyData(), "export", source, out});
+    QCOMPARE(r.out, QStringList{});
+    QCOMPARE(r.nExit, 0);
+    const QByteArray written = readAll(out);
+    QVERIFY2(written.contains("\nLabor - ID:" + labor.toLatin1() + "\nLaborname:\n"), written.constData());
+
+    // The exchange file goes through the import and out again.
+    const QString imported = tmp.filePath("zurueck.qd");
+    r = runTool({"--keydata", smallKeyData(), "import", out, imported});
+    QCOMPARE(r.out, QStringList{});
+    QCOMPARE(r.nExit, 0);
+    const QString again = tmp.filePath("nochmal.mng");
+    r = runTool({"--keydata", smallKeyData(), "export", imported, again});
+    QCOMPARE(r.out, QStringList{});
+    QCOMPARE(r.nExit, 0);
+    QCOMPARE(readAll(again), written);
+}
+
+// A failure that no command foresees (here: the memory of a run with a limit on its address
+// space does not hold a file of 8 GB) is one line "Fehler: ..." and exit status 2, no abort.
+void TestQdtool::unforeseenFailureIsOneLine()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString huge = tmp.filePath("riesig.qd");
+    {
+        QFile f(huge);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(8) << 30)); // sparse: takes no room on the disk
+    }
+    QProcess p;
+    p.setChildProcessModifier([] {
+        const rlimit limit{rlim_t(3) << 30, rlim_t(3) << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    p.start(toolPath(), {"--keydata", smallKeyData(), "check", huge});
+    QVERIFY(p.waitForStarted(-1));
+    QVERIFY(p.waitForFinished(-1));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines, QStringList{QStringLiteral("Fehler: Der Arbeitsspeicher reicht nicht aus.")});
 }
 
 QTEST_GUILESS_MAIN(TestQdtool)
