@@ -14,9 +14,9 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
-#include <cstring>
+#include <any>
+#include <map>
 #include <string>
-#include <unordered_map>
 
 namespace xml {
 
@@ -30,26 +30,9 @@ const char kAppNamespace[] = "urn:tivor:app";
 struct NodeParams
 {
     std::vector<xmlNodePtr> nodes;
-    // Code texts of the lists looked up so far (a transform looks up a handful of lists):
-    // code -> Text of the list's first entry (in document order) with that code.
-    struct CodeList
-    {
-        xmlDocPtr doc;
-        std::string name;
-        std::unordered_map<std::string, std::string> texts;
-    };
-    std::vector<CodeList> codeLists;
+    // What the program functions keep while the transform runs, by function name.
+    std::map<std::string, std::any> functionData;
 };
-
-// The value of the attribute `name` (no namespace) of `node`; whether it exists in *found.
-std::string AttributeValue(xmlNodePtr node, const char *name, bool *found)
-{
-    xmlChar *value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar *>(name));
-    *found = value != nullptr;
-    std::string out = value ? reinterpret_cast<const char *>(value) : "";
-    xmlFree(value);
-    return out;
-}
 
 // The node after `cur` in document order within the subtree of `top` (going into cur's
 // children when `descend`), or null at the subtree's end.
@@ -60,76 +43,6 @@ xmlNodePtr NextInSubtree(xmlNodePtr cur, xmlNodePtr top, bool descend)
     while (cur && cur != top && !cur->next)
         cur = cur->parent;
     return !cur || cur == top ? nullptr : cur->next;
-}
-
-// Every entry of every list called `list` in the document: the element children of elements
-// of that name (no namespace), in document order, the first entry of a code winning; an entry
-// without Text gives the empty text.
-std::unordered_map<std::string, std::string> IndexCodeTexts(xmlDocPtr doc, const std::string &list)
-{
-    std::unordered_map<std::string, std::string> texts;
-    xmlNodePtr root = xmlDocGetRootElement(doc);
-    for (xmlNodePtr cur = root; cur; cur = NextInSubtree(cur, root, cur->type == XML_ELEMENT_NODE)) {
-        xmlNodePtr parent = cur->parent;
-        if (cur->type == XML_ELEMENT_NODE && parent && parent->type == XML_ELEMENT_NODE && !parent->ns
-            && list == reinterpret_cast<const char *>(parent->name)) {
-            bool hasCode = false;
-            std::string code = AttributeValue(cur, "Code", &hasCode);
-            if (hasCode && !texts.count(code)) {
-                bool hasText = false;
-                texts.emplace(std::move(code), AttributeValue(cur, "Text", &hasText));
-            }
-        }
-    }
-    return texts;
-}
-
-// Extension function app:code-text(where, list, code): the Text of the first entry (in
-// document order) whose Code is `code` in a list called `list` anywhere in the document of
-// the first node of `where`; "" when there is none. The same text as
-// key('k_List', code)[1]/@Text evaluated in that document with <xsl:key match="List/*"
-// use="@Code"/>, but from one index per list and transform, without switching the context
-// to the other document for every row.
-void codeTextFunction(xmlXPathParserContextPtr ctxt, int nargs)
-{
-    if (nargs != 3) {
-        xmlXPathSetArityError(ctxt);
-        return;
-    }
-    xmlChar *code = xmlXPathPopString(ctxt);
-    xmlChar *list = xmlXPathPopString(ctxt);
-    xmlNodeSetPtr where = xmlXPathPopNodeSet(ctxt);
-    if (ctxt->error) {
-        xmlFree(code);
-        xmlFree(list);
-        xmlXPathFreeNodeSet(where);
-        return;
-    }
-    xsltTransformContextPtr tctxt = xsltXPathGetTransformContext(ctxt);
-    auto *params = tctxt ? static_cast<NodeParams *>(tctxt->_private) : nullptr;
-    xmlDocPtr doc = where && where->nodeNr > 0 ? where->nodeTab[0]->doc : nullptr;
-    const xmlChar *text = reinterpret_cast<const xmlChar *>("");
-    if (params && doc && code && list) {
-        const char *name = reinterpret_cast<const char *>(list);
-        NodeParams::CodeList *texts = nullptr;
-        for (NodeParams::CodeList &known : params->codeLists) {
-            if (known.doc == doc && known.name == name) {
-                texts = &known;
-                break;
-            }
-        }
-        if (!texts) {
-            params->codeLists.push_back({doc, name, IndexCodeTexts(doc, name)});
-            texts = &params->codeLists.back();
-        }
-        const auto found = texts->texts.find(reinterpret_cast<const char *>(code));
-        if (found != texts->texts.end())
-            text = reinterpret_cast<const xmlChar *>(found->second.c_str());
-    }
-    valuePush(ctxt, xmlXPathNewString(text));
-    xmlFree(code);
-    xmlFree(list);
-    xmlXPathFreeNodeSet(where);
 }
 
 void nodeParamFunction(xmlXPathParserContextPtr ctxt, int nargs)
@@ -147,34 +60,88 @@ void nodeParamFunction(xmlXPathParserContextPtr ctxt, int nargs)
     valuePush(ctxt, xmlXPathNewNodeSet(node));
 }
 
-// Extension function app:split-number(value, part): the value split at its first "." or ",",
-// for columns of numbers aligned on the decimal comma. Part 1 is the text before the separator
-// (the whole value without one); part 2 is "," and the text after the separator ("" without
-// one). The separators are ASCII, so splitting the UTF-8 bytes splits between characters.
-void splitNumberFunction(xmlXPathParserContextPtr ctxt, int nargs)
+// The program functions registered so far, by name.
+struct ProgramFunction
 {
-    if (nargs != 2) {
+    std::vector<FunctionCall::Kind> kinds;
+    XPathFunction function;
+};
+
+std::map<std::string, ProgramFunction> &programFunctions()
+{
+    static std::map<std::string, ProgramFunction> functions;
+    return functions;
+}
+
+// A node of an XPath node-set as a handle: a namespace node (a copy libxml2 makes, whose
+// `next` is its element) stands for its element.
+Node nodeOfSet(xmlNodePtr node)
+{
+    if (node && node->type == XML_NAMESPACE_DECL) {
+        auto *ns = reinterpret_cast<xmlNsPtr>(node);
+        xmlNodePtr owner = reinterpret_cast<xmlNodePtr>(ns->next);
+        return Node(owner && owner->type == XML_ELEMENT_NODE ? owner : nullptr);
+    }
+    return Node(node);
+}
+
+// Carries a call of app:name (libxml2 names the called function in the XPath context) to the
+// registered function: takes its arguments as the function declares them and pushes its value.
+void programFunction(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    const char *name = reinterpret_cast<const char *>(ctxt->context->function);
+    const auto &functions = programFunctions();
+    const auto found = name ? functions.find(name) : functions.end();
+    if (found == functions.end()) {
+        xmlXPathErr(ctxt, XPATH_UNKNOWN_FUNC_ERROR);
+        return;
+    }
+    const ProgramFunction &f = found->second;
+    if (nargs != int(f.kinds.size())) {
         xmlXPathSetArityError(ctxt);
         return;
     }
-    const double part = xmlXPathPopNumber(ctxt);
-    xmlChar *value = xmlXPathPopString(ctxt);
-    if (ctxt->error || !value) {
-        xmlFree(value);
+    std::vector<FunctionCall::Argument> args(f.kinds.size());
+    for (int i = nargs - 1; i >= 0; --i) {
+        switch (f.kinds[std::size_t(i)]) {
+        case FunctionCall::Kind::String: {
+            xmlChar *value = xmlXPathPopString(ctxt);
+            args[std::size_t(i)] = fromXml(value);
+            xmlFree(value);
+            break;
+        }
+        case FunctionCall::Kind::Number:
+            args[std::size_t(i)] = xmlXPathPopNumber(ctxt);
+            break;
+        case FunctionCall::Kind::NodeSet: {
+            xmlNodeSetPtr set = xmlXPathPopNodeSet(ctxt);
+            QList<Node> nodes;
+            if (set) {
+                nodes.reserve(set->nodeNr);
+                for (int k = 0; k < set->nodeNr; ++k)
+                    if (Node n = nodeOfSet(set->nodeTab[k]))
+                        nodes.append(n);
+                xmlXPathFreeNodeSet(set);
+            }
+            args[std::size_t(i)] = NodeList(nodes);
+            break;
+        }
+        }
+        if (ctxt->error)
+            return;
+    }
+    xsltTransformContextPtr tctxt = xsltXPathGetTransformContext(ctxt);
+    auto *params = tctxt ? static_cast<NodeParams *>(tctxt->_private) : nullptr;
+    std::any scratch;
+    std::any &data = params ? params->functionData[name] : scratch;
+    QByteArray value;
+    try {
+        value = f.function(FunctionCall(std::move(args), data)).toUtf8();
+    } catch (const std::exception &) {
+        xmlXPathErr(ctxt, XPATH_EXPR_ERROR);
         return;
     }
-    const char *text = reinterpret_cast<const char *>(value);
-    const size_t at = std::strcspn(text, ".,");
-    if (part == 1) {
-        valuePush(ctxt, xmlXPathWrapString(xmlStrndup(value, int(at))));
-    } else if (part == 2 && text[at] != '\0') {
-        xmlChar *rest = xmlStrdup(value + at);
-        rest[0] = ',';
-        valuePush(ctxt, xmlXPathWrapString(rest));
-    } else {
-        valuePush(ctxt, xmlXPathNewString(reinterpret_cast<const xmlChar *>("")));
-    }
-    xmlFree(value);
+    valuePush(ctxt, xmlXPathNewString(X(value)));
 }
 
 QByteArray xpathStringLiteral(const QString &value)
@@ -196,6 +163,11 @@ QByteArray xpathStringLiteral(const QString &value)
 }
 
 } // namespace
+
+void RegisterXPathFunction(const QString &name, std::vector<FunctionCall::Kind> kinds, XPathFunction function)
+{
+    programFunctions()[name.toStdString()] = ProgramFunction{std::move(kinds), std::move(function)};
+}
 
 struct Stylesheet::Impl
 {
@@ -332,10 +304,9 @@ QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector
     tctxt->_private = &nodeParams;
     xsltRegisterExtFunction(tctxt, reinterpret_cast<const xmlChar *>("node"),
                             reinterpret_cast<const xmlChar *>(kAppNamespace), nodeParamFunction);
-    xsltRegisterExtFunction(tctxt, reinterpret_cast<const xmlChar *>("code-text"),
-                            reinterpret_cast<const xmlChar *>(kAppNamespace), codeTextFunction);
-    xsltRegisterExtFunction(tctxt, reinterpret_cast<const xmlChar *>("split-number"),
-                            reinterpret_cast<const xmlChar *>(kAppNamespace), splitNumberFunction);
+    for (const auto &function : programFunctions())
+        xsltRegisterExtFunction(tctxt, reinterpret_cast<const xmlChar *>(function.first.c_str()),
+                                reinterpret_cast<const xmlChar *>(kAppNamespace), programFunction);
     xmlXPathRegisterNs(tctxt->xpathCtxt, reinterpret_cast<const xmlChar *>("app"),
                        reinterpret_cast<const xmlChar *>(kAppNamespace));
     // The transform context forgets this table without freeing it: free it ourselves.

@@ -127,6 +127,13 @@ NodeList Node::childNodes() const
     return NodeList(out);
 }
 
+NodeList Node::selectNodes(const QString &xpath, const Variables &vars) const
+{
+    if (!m_p)
+        throw Error(QStringLiteral("Zugriff auf einen nicht vorhandenen XML-Knoten."));
+    return NodeList(evaluate(m_p->doc, m_p, xpath, vars));
+}
+
 QList<Element> NodeList::elements() const
 {
     QList<Element> out;

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <any>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -53,6 +54,8 @@ public:
     Node parentNode() const;
     // All children (elements, text, ...), in document order.
     NodeList childNodes() const;
+    // XPath 1.0 with this node (of any kind) as context.
+    NodeList selectNodes(const QString &xpath, const Variables &vars = {}) const;
     _xmlNode *raw() const { return m_p; }
     bool operator==(const Node &o) const { return m_p == o.m_p; }
     bool operator!=(const Node &o) const { return m_p != o.m_p; }
@@ -336,6 +339,37 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// Program functions of the style sheets: XPath extension functions in the namespace
+// "urn:tivor:app" (prefix app), which every transform offers once they are registered. Who
+// knows what a function means registers it (the report code its functions); the XML services
+// only carry the calls.
+class FunctionCall
+{
+public:
+    // The kind each argument is converted to, as XPath's string(), number() do; a node-set
+    // argument must be a node-set, else the transform fails.
+    enum class Kind { String, Number, NodeSet };
+    using Argument = std::variant<QString, double, NodeList>;
+
+    FunctionCall(std::vector<Argument> args, std::any &data) : m_Args(std::move(args)), m_Data(data) {}
+
+    int count() const { return int(m_Args.size()); }
+    QString string(int i) const { return std::get<QString>(m_Args.at(std::size_t(i))); }
+    double number(int i) const { return std::get<double>(m_Args.at(std::size_t(i))); }
+    const NodeList &nodes(int i) const { return std::get<NodeList>(m_Args.at(std::size_t(i))); }
+    // What the function keeps while one transform runs (an index, say); empty at its start.
+    std::any &transformData() const { return m_Data; }
+
+private:
+    std::vector<Argument> m_Args;
+    std::any &m_Data;
+};
+// A program function: its value for one call is a string.
+using XPathFunction = std::function<QString(const FunctionCall &call)>;
+// Registers app:`name` with the kinds of its arguments (a call with another number of them
+// fails), or replaces an earlier function of that name. Register before transforms run.
+void RegisterXPathFunction(const QString &name, std::vector<FunctionCall::Kind> kinds, XPathFunction function);
 
 // Decodes bytes in a named encoding (ISO-8859-1, UTF-8, windows-1252, ...).
 QString decode(const QByteArray &bytes, const QString &encoding);
