@@ -28,10 +28,10 @@ namespace {
 void applyAttribute(xmlNodePtr node, const QByteArray &name, bool exists, const QByteArray &value, int index)
 {
     if (!exists) {
-        xmlUnsetProp(node, X(name));
+        xmlUnsetNsProp(node, nullptr, X(name));
         return;
     }
-    xmlAttrPtr attr = xmlSetProp(node, X(name), X(value));
+    xmlAttrPtr attr = xmlSetNsProp(node, nullptr, X(name), X(value));
     if (!attr || index < 0)
         return;
     // Put it back in its place among the attributes.
@@ -71,8 +71,8 @@ void applyAttribute(xmlNodePtr node, const QByteArray &name, bool exists, const 
     }
 }
 
-// Puts a node at a recorded place: detached, or under a parent before a sibling (at the end
-// when the sibling is null). Linked by hand so that neighbouring text nodes are never merged.
+} // namespace
+
 void applyPlace(xmlNodePtr node, xmlNodePtr parent, xmlNodePtr next)
 {
     xmlUnlinkNode(node);
@@ -91,7 +91,27 @@ void applyPlace(xmlNodePtr node, xmlNodePtr parent, xmlNodePtr next)
         parent->last = node;
 }
 
-} // namespace
+void applyEncoding(xmlDocPtr doc, bool exists, const QByteArray &value)
+{
+    if (doc->encoding)
+        xmlFree(const_cast<xmlChar *>(doc->encoding));
+    doc->encoding = exists ? xmlStrdup(X(value)) : nullptr;
+}
+
+void recordEncoding(xmlDocPtr doc, bool hadBefore, const QByteArray &before, const QByteArray &after,
+                    ChangeJournal *journal)
+{
+    if (!journal)
+        return;
+    ChangeSet::Op op;
+    op.kind = ChangeSet::Op::Kind::Declaration;
+    op.node = reinterpret_cast<xmlNodePtr>(doc);
+    op.hadBefore = hadBefore;
+    op.before = before;
+    op.hasAfter = true;
+    op.after = after;
+    journal->record(std::move(op));
+}
 
 ChangeJournal *journalOf(xmlNodePtr node)
 {
@@ -140,6 +160,8 @@ void ChangeSet::undo() const
         const Op &op = *it;
         if (op.kind == Op::Kind::Attribute)
             applyAttribute(op.node, op.name, op.hadBefore, op.before, op.indexBefore);
+        else if (op.kind == Op::Kind::Declaration)
+            applyEncoding(reinterpret_cast<xmlDocPtr>(op.node), op.hadBefore, op.before);
         else
             place(op, false);
     }
@@ -150,6 +172,8 @@ void ChangeSet::redo() const
     for (const Op &op : m_Ops) {
         if (op.kind == Op::Kind::Attribute)
             applyAttribute(op.node, op.name, op.hasAfter, op.after, op.indexAfter);
+        else if (op.kind == Op::Kind::Declaration)
+            applyEncoding(reinterpret_cast<xmlDocPtr>(op.node), op.hasAfter, op.after);
         else
             place(op, true);
     }
@@ -203,6 +227,19 @@ bool ChangeSet::append(ChangeSet &later, bool bOnlyWhenTraceless)
             && last->parentAfter == nullptr)
             traceless.insert(node);
     }
+    // Only what no kept change names goes: a change that put a node before such an element
+    // (or took it from before it) would, made again, link the node to a detached element.
+    // Elements that only name each other go together.
+    for (bool bChanged = true; bChanged && !traceless.empty();) {
+        bChanged = false;
+        for (const Op &op : m_Ops) {
+            if (op.kind != Op::Kind::Place || traceless.count(op.node))
+                continue;
+            for (xmlNodePtr named : {op.parentBefore, op.nextBefore, op.parentAfter, op.nextAfter})
+                if (named && traceless.erase(named))
+                    bChanged = true;
+        }
+    }
     if (traceless.empty()) {
         if (bOnlyWhenTraceless) {
             // Give the later changes back.
@@ -220,6 +257,15 @@ bool ChangeSet::append(ChangeSet &later, bool bOnlyWhenTraceless)
             kept.push_back(std::move(op));
     m_Ops.swap(kept);
     return true;
+}
+
+bool ChangeSet::joinStep(ChangeSet &later, const QStringList &silent)
+{
+    if (!silent.isEmpty() && later.onlyAttributes(silent)) {
+        append(later);
+        return true;
+    }
+    return append(later, true);
 }
 
 bool ChangeSet::onlyAttributes(const QStringList &names) const

@@ -174,20 +174,35 @@ bool Element::hasAttribute(const QString &name) const
     return xmlHasNsProp(m_p, X(n), nullptr) != nullptr;
 }
 
+// Whether an attribute name would name an attribute in a namespace (xml:lang, a prefix bound
+// here) or declare one (xmlns, xmlns:x): the services read and write attributes without a
+// namespace only, and such a name would be read back as another attribute after a save.
+static bool namesNamespace(xmlNodePtr element, const QByteArray &name)
+{
+    if (name == "xmlns")
+        return true;
+    const int colon = name.indexOf(':');
+    if (colon < 0)
+        return false;
+    const QByteArray prefix = name.left(colon);
+    return prefix == "xml" || prefix == "xmlns" || xmlSearchNs(element->doc, element, X(prefix)) != nullptr;
+}
+
 void Element::setAttribute(const QString &name, const QString &value)
 {
     requireElement(*this);
     const QByteArray n = name.toUtf8();
-    if (xmlValidateName(X(n), 0) != 0)
+    if (xmlValidateName(X(n), 0) != 0 || namesNamespace(m_p, n))
         throw Error(QStringLiteral("Ungültiger Attributname \"%1\".").arg(name));
     const QByteArray v = value.toUtf8();
     ChangeJournal *journal = journalOf(m_p);
     AttributeState before;
     if (journal)
         before = attributeState(m_p, n);
-    // xmlSetProp keeps an existing attribute in its place and appends a new one at the end;
-    // the value is stored as text, never parsed for entity references.
-    if (!xmlSetProp(m_p, X(n), X(v)))
+    // The attribute without a namespace of exactly that name, as every read takes it. An
+    // existing one keeps its place, a new one goes to the end; the value is stored as text,
+    // never parsed for entity references.
+    if (!xmlSetNsProp(m_p, nullptr, X(n), X(v)))
         throw Error(QStringLiteral("Das Attribut \"%1\" kann nicht gesetzt werden.").arg(name));
     if (journal && (!before.exists || before.value != v)) {
         const AttributeState after = attributeState(m_p, n);
@@ -212,7 +227,7 @@ void Element::removeAttribute(const QString &name)
     AttributeState before;
     if (journal)
         before = attributeState(m_p, n);
-    xmlUnsetProp(m_p, X(n));
+    xmlUnsetNsProp(m_p, nullptr, X(n));
     if (journal && before.exists) {
         ChangeSet::Op op;
         op.node = m_p;
@@ -250,10 +265,29 @@ Document *Element::ownerDocument() const
     return Document::fromRaw(m_p->doc);
 }
 
+// Whether a node of this kind can be a child of an element: an attribute, a document or a
+// declaration cannot, and no change of the tree may take one as a child.
+static bool isChildKind(xmlNodePtr node)
+{
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_ENTITY_REF_NODE:
+    case XML_PI_NODE:
+    case XML_COMMENT_NODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 static void checkInsert(xmlNodePtr parent, xmlNodePtr child)
 {
     if (!parent || !child)
         throw Error(QStringLiteral("Zugriff auf einen nicht vorhandenen XML-Knoten."));
+    if (!isChildKind(child))
+        throw Error(QStringLiteral("Dieser Knoten kann nicht eingefügt werden."));
     if (parent->doc != child->doc)
         throw Error(QStringLiteral("Der Knoten gehört zu einem anderen Dokument."));
     if (isDescendantOrSelf(parent, child))
@@ -265,12 +299,10 @@ Node Element::appendChild(const Node &child)
     requireElement(*this);
     xmlNodePtr c = child.raw();
     checkInsert(m_p, c);
+    // Linked by hand: libxml2 would merge a text node into a text before it and free it.
     xmlNodePtr parentBefore = c->parent, nextBefore = c->next;
-    xmlUnlinkNode(c);
-    if (!xmlAddChild(m_p, c))
-        throw Error(QStringLiteral("Der Knoten kann nicht angefügt werden."));
-    if (c->type == XML_ELEMENT_NODE)
-        recordPlace(c, parentBefore, nextBefore, journalOf(m_p));
+    applyPlace(c, m_p, nullptr);
+    recordPlace(c, parentBefore, nextBefore, journalOf(m_p));
     return Node(c);
 }
 
@@ -286,18 +318,15 @@ Node Element::insertBefore(const Node &newChild, const Node &refChild)
     if (c == refChild.raw())
         return newChild;
     xmlNodePtr parentBefore = c->parent, nextBefore = c->next;
-    xmlUnlinkNode(c);
-    if (!xmlAddPrevSibling(refChild.raw(), c))
-        throw Error(QStringLiteral("Der Knoten kann nicht eingefügt werden."));
-    if (c->type == XML_ELEMENT_NODE)
-        recordPlace(c, parentBefore, nextBefore, journalOf(m_p));
+    applyPlace(c, m_p, refChild.raw());
+    recordPlace(c, parentBefore, nextBefore, journalOf(m_p));
     return Node(c);
 }
 
 Node Element::removeChild(const Node &child)
 {
     requireElement(*this);
-    if (child.isNull() || child.raw()->parent != m_p)
+    if (child.isNull() || child.raw()->parent != m_p || !isChildKind(child.raw()))
         throw Error(QStringLiteral("Der Knoten ist kein Kind dieses Elements."));
     xmlNodePtr nextBefore = child.raw()->next;
     xmlUnlinkNode(child.raw());
@@ -582,11 +611,26 @@ Element Document::documentElement() const
 void Document::setDocumentElement(const Element &root)
 {
     ensureDoc();
-    checkInsert(reinterpret_cast<xmlNodePtr>(m_pDoc), root.raw());
-    xmlUnlinkNode(root.raw());
-    xmlNodePtr old = xmlDocSetRootElement(m_pDoc, root.raw());
-    if (old)
+    xmlNodePtr docNode = reinterpret_cast<xmlNodePtr>(m_pDoc);
+    requireElement(root);
+    checkInsert(docNode, root.raw());
+    xmlNodePtr r = root.raw();
+    xmlNodePtr old = xmlDocGetRootElement(m_pDoc);
+    if (old == r)
+        return;
+    // The new root takes the old one's place (the end without one); each move is recorded.
+    xmlNodePtr parentBefore = r->parent, nextBefore = r->next;
+    xmlUnlinkNode(r);
+    recordPlace(r, parentBefore, nextBefore, m_pJournal);
+    xmlNodePtr next = nullptr;
+    if (old) {
+        next = old->next;
+        xmlUnlinkNode(old);
+        recordPlace(old, docNode, next, m_pJournal);
         trackDetached(old);
+    }
+    applyPlace(r, docNode, next);
+    recordPlace(r, nullptr, nullptr, m_pJournal);
 }
 
 Element Document::createElement(const QString &name)
@@ -611,10 +655,13 @@ Node Document::createProcessingInstruction(const QString &target, const QString 
         static const QRegularExpression enc(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
         const auto m = enc.match(data);
         if (m.hasMatch()) {
-            if (m_pDoc->encoding)
-                xmlFree(const_cast<xmlChar *>(m_pDoc->encoding));
+            const bool had = m_pDoc->encoding != nullptr;
+            const QByteArray before = had ? QByteArray(reinterpret_cast<const char *>(m_pDoc->encoding)) : QByteArray();
             const QByteArray e = m.captured(1).toUtf8();
-            m_pDoc->encoding = xmlStrdup(X(e));
+            if (!had || before != e) {
+                applyEncoding(m_pDoc, true, e);
+                recordEncoding(m_pDoc, had, before, e, m_pJournal);
+            }
         }
         return Node();
     }
@@ -632,17 +679,19 @@ Node Document::appendChild(const Node &child)
     if (child.isNull())
         return child; // the declaration (see createProcessingInstruction)
     ensureDoc();
+    xmlNodePtr docNode = reinterpret_cast<xmlNodePtr>(m_pDoc);
     xmlNodePtr c = child.raw();
-    checkInsert(reinterpret_cast<xmlNodePtr>(m_pDoc), c);
+    checkInsert(docNode, c);
     if (c->type == XML_ELEMENT_NODE) {
         if (xmlDocGetRootElement(m_pDoc))
             throw Error(QStringLiteral("Das Dokument hat bereits ein Wurzelelement."));
-        xmlUnlinkNode(c);
-        xmlDocSetRootElement(m_pDoc, c);
-        return child;
+    } else if (c->type != XML_PI_NODE && c->type != XML_COMMENT_NODE) {
+        // Text and the like belong into elements, not beside the root.
+        throw Error(QStringLiteral("Dieser Knoten kann nicht eingefügt werden."));
     }
-    xmlUnlinkNode(c);
-    xmlAddChild(reinterpret_cast<xmlNodePtr>(m_pDoc), c);
+    xmlNodePtr parentBefore = c->parent, nextBefore = c->next;
+    applyPlace(c, docNode, nullptr);
+    recordPlace(c, parentBefore, nextBefore, m_pJournal);
     return child;
 }
 

@@ -77,7 +77,8 @@ private:
 
 struct ChangeSet::Op
 {
-    enum class Kind { Attribute, Place } kind = Kind::Attribute;
+    // Declaration: the document's declared encoding (node is the document; name unused).
+    enum class Kind { Attribute, Place, Declaration } kind = Kind::Attribute;
     xmlNodePtr node = nullptr;
     // Attribute: its name, whether it existed before and after, its values and its index
     // among the element's attributes.
@@ -104,5 +105,14 @@ ChangeJournal *journalOf(xmlNodePtr node);
 // Records that `node` moved from (parentBefore, nextBefore) to where it is now, unless it
 // stayed where it was or there is no journal.
 void recordPlace(xmlNodePtr node, xmlNodePtr parentBefore, xmlNodePtr nextBefore, ChangeJournal *journal);
+// Puts a node at a place: detached (parent null), or under a parent (an element or the
+// document) before a sibling (at the end when the sibling is null). Linked by hand, so that
+// neighbouring text nodes are never merged.
+void applyPlace(xmlNodePtr node, xmlNodePtr parent, xmlNodePtr next);
+// Sets or removes the document's declared encoding.
+void applyEncoding(xmlDocPtr doc, bool exists, const QByteArray &value);
+// Records a change of the declared encoding.
+void recordEncoding(xmlDocPtr doc, bool hadBefore, const QByteArray &before, const QByteArray &after,
+                    ChangeJournal *journal);
 
 } // namespace xml
