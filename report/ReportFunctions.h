@@ -8,8 +8,8 @@
 //       index per list and transform, without switching the context to the other document
 //       for every row.
 //   app:split-number(value, part)  the value split at its first "." or ",", for columns of
-//       numbers aligned on the decimal comma. Part 1 is the text before the separator (the
-//       whole value without one); part 2 is "," and the text after the separator ("" without
+//       numbers aligned on the decimal comma. `part` 1 gives the text before the separator (the
+//       whole value without one), 2 gives "," and the text after the separator ("" without
 //       one).
 //
 // Widget-free, in the core library beside ReportTransform, which registers them before it
