@@ -1,7 +1,7 @@
 #include "report/ReportTransform.h"
 
 #include "document/ReferenceData.h"
-
+#include "report/ReportFunctions.h"
 
 namespace ReportTransform {
 
@@ -43,6 +43,7 @@ void CompileReportStylesheet(xml::Stylesheet &sheet, int resource)
     const QString path = StylesheetPath(resource);
     if (path.isEmpty())
         throw xml::Error(QStringLiteral("Unbekannter Report %1.").arg(resource));
+    ReportFunctions::Register();
     sheet.loadFile(path);
 }
 

@@ -36,11 +36,7 @@ public:
     bool mergeWith(const QUndoCommand *other) override
     {
         auto *later = const_cast<CDocumentChangeCommand *>(static_cast<const CDocumentChangeCommand *>(other));
-        if (!m_Silent.isEmpty() && later->m_Changes.onlyAttributes(m_Silent)) {
-            m_Changes.append(later->m_Changes);
-            return true;
-        }
-        if (!m_Changes.append(later->m_Changes, true))
+        if (!m_Changes.joinStep(later->m_Changes, m_Silent))
             return false;
         setObsolete(m_Changes.isEmpty());
         return true;

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <any>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -53,6 +54,8 @@ public:
     Node parentNode() const;
     // All children (elements, text, ...), in document order.
     NodeList childNodes() const;
+    // XPath 1.0 with this node (of any kind) as context.
+    NodeList selectNodes(const QString &xpath, const Variables &vars = {}) const;
     _xmlNode *raw() const { return m_p; }
     bool operator==(const Node &o) const { return m_p == o.m_p; }
     bool operator!=(const Node &o) const { return m_p != o.m_p; }
@@ -74,7 +77,9 @@ public:
     // An absent attribute reads as "".
     QString getAttribute(const QString &name) const;
     bool hasAttribute(const QString &name) const;
-    // A new attribute goes after the existing ones; an existing one keeps its place.
+    // A new attribute goes after the existing ones; an existing one keeps its place. Attributes
+    // have no namespace: a name that would name or declare one (xml:lang, a prefix bound in
+    // scope, xmlns, xmlns:x) is refused.
     void setAttribute(const QString &name, const QString &value);
     void removeAttribute(const QString &name);
     // Names of the attributes in their order.
@@ -84,6 +89,8 @@ public:
     QString text() const;
 
     // Appending or inserting a node that is attached elsewhere moves it. Returns the node.
+    // Nodes of every kind an element holds (elements, text, comments, ...) can be moved; text
+    // is never merged into a neighbouring text. An attribute or a document is refused.
     Node appendChild(const Node &child);
     // refChild null appends.
     Node insertBefore(const Node &newChild, const Node &refChild);
@@ -174,7 +181,8 @@ public:
     // Target "xml" gives the declaration: its data (version, encoding) become the document's
     // declaration, and appending the returned node to the document is then a no-op.
     Node createProcessingInstruction(const QString &target, const QString &data);
-    // Appends to the document node itself (the root element, a processing instruction).
+    // Appends to the document node itself (the root element, a processing instruction, a
+    // comment); other nodes are refused.
     Node appendChild(const Node &child);
     // Deep copy of a node of another document into this one, detached.
     Element importNode(const Element &foreign);
@@ -208,8 +216,9 @@ private:
 };
 
 // Changes of a document's tree, in the order they were made: attribute values (set, added,
-// removed, with their place among the element's attributes) and the places of nodes
-// (inserted, moved, removed). Taking them back restores the tree exactly - attributes, their
+// removed, with their place among the element's attributes), the places of nodes of every
+// kind an element or the document can hold (inserted, moved, removed) and the declared
+// encoding. Taking them back restores the tree exactly - attributes, their
 // order, the order of the elements and the elements themselves with their identities - as
 // long as every later change has been taken back first. A change set refers to the nodes of
 // its document and is void once the document is cleared or reloaded.
@@ -237,7 +246,13 @@ public:
     // an element that was inserted from nowhere and removed again, with nothing inside it and
     // no attribute besides "ID" holding text (a row that was opened and left empty). With
     // bOnlyWhenTraceless, nothing is appended (and false returned) unless something drops.
+    // An element named by a change that stays (as the parent or the neighbour of a node put
+    // somewhere) stays too, with all its changes.
     bool append(ChangeSet &later, bool bOnlyWhenTraceless = false);
+    // The rule by which the undo stack joins a later step to this one: a step that changes
+    // nothing but attributes of the `silent` names joins it; so does a step after which an
+    // element leaves no trace (see append). Returns whether `later` was joined (and emptied).
+    bool joinStep(ChangeSet &later, const QStringList &silent);
     // True when the set changes nothing but attributes of these names.
     bool onlyAttributes(const QStringList &names) const;
 
@@ -341,6 +356,37 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// Program functions of the style sheets: XPath extension functions in the namespace
+// "urn:tivor:app" (prefix app), which every transform offers once they are registered. Who
+// knows what a function means registers it (the report code its functions); the XML services
+// only carry the calls.
+class FunctionCall
+{
+public:
+    // The kind each argument is converted to, as XPath's string(), number() do; a node-set
+    // argument must be a node-set, else the transform fails.
+    enum class Kind { String, Number, NodeSet };
+    using Argument = std::variant<QString, double, NodeList>;
+
+    FunctionCall(std::vector<Argument> args, std::any &data) : m_Args(std::move(args)), m_Data(data) {}
+
+    int count() const { return int(m_Args.size()); }
+    QString string(int i) const { return std::get<QString>(m_Args.at(std::size_t(i))); }
+    double number(int i) const { return std::get<double>(m_Args.at(std::size_t(i))); }
+    const NodeList &nodes(int i) const { return std::get<NodeList>(m_Args.at(std::size_t(i))); }
+    // What the function keeps while one transform runs (an index, say); empty at its start.
+    std::any &transformData() const { return m_Data; }
+
+private:
+    std::vector<Argument> m_Args;
+    std::any &m_Data;
+};
+// A program function: its value for one call is a string.
+using XPathFunction = std::function<QString(const FunctionCall &call)>;
+// Registers app:`name` with the kinds of its arguments (a call with another number of them
+// fails), or replaces an earlier function of that name. Register before transforms run.
+void RegisterXPathFunction(const QString &name, std::vector<FunctionCall::Kind> kinds, XPathFunction function);
 
 // Decodes bytes in a named encoding (ISO-8859-1, UTF-8, windows-1252, ...).
 QString decode(const QByteArray &bytes, const QString &encoding);

@@ -12,10 +12,6 @@ class TestXml : public QObject
     Q_OBJECT
 
 private slots:
-    void splitNumberIsTheDecimalSplit_data();
-    void splitNumberIsTheDecimalSplit();
-    void codeTextIsTheKeysFirstText_data();
-    void codeTextIsTheKeysFirstText();
     void attributesKeepTheirPlace();
     void absentAttributeReadsEmpty();
     void selectionFollowsDocumentOrder();
@@ -37,6 +33,7 @@ private slots:
     void transformWithParameters();
     void transformCannotReadFiles();
     void brokenStylesheetThrows();
+    void programFunctionsReachTransforms();
 };
 
 void TestXml::attributesKeepTheirPlace()
@@ -348,130 +345,48 @@ void TestXml::brokenStylesheetThrows()
     QVERIFY_THROWS_EXCEPTION(xml::Error, none.transform(data, {}));
 }
 
-namespace {
-
-// Reference lists with the cases a lookup must get right: several entries of a code, an entry
-// without Text or without Code, an empty code, lists of the same name nested in an entry and
-// deeper in the document, and a list of another name.
-const char kCodeLists[] = R"X(<R>
-  <Parameter>
-    <Z Code="1" Text="eins"/><Z Code="1" Text="zweites eins"/>
-    <Z Code="2"/><Z Code="2" Text="spätes zwei"/>
-    <Z Text="ohne Code"/><Z Code="" Text="leer"/>
-    <Y Code="3" Text="anderer Name"><Parameter><Z Code="5" Text="innen zuerst"/></Parameter></Y>
-    <Z Code="5" Text="außen später"/>
-    text<!-- kein Eintrag -->
-  </Parameter>
-  <Andere><Z Code="1" Text="andere Liste"/><Z Code="7" Text="nur anderswo"/></Andere>
-  <Gruppe><Parameter><Z Code="6" Text="tief"/><Z Code="1" Text="tief eins"/></Parameter></Gruppe>
-</R>)X";
-
-// Looks each code of the data up twice: through a key as the report style sheets did, and
-// through app:code-text.
-const char kCodeTextSheet[] = R"X(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
-    xmlns:app="urn:tivor:app" exclude-result-prefixes="app">
-  <xsl:output method="text" encoding="UTF-8"/>
-  <xsl:param name="p_InitDaten" select="/.."/>
-  <xsl:key name="k_Parameter" match="Parameter/*" use="@Code"/>
-  <xsl:variable name="v_Referenz" select="$p_InitDaten[1] | (/)[not($p_InitDaten)]"/>
-  <xsl:template match="/">
-    <xsl:for-each select="/*/Q">
-      <xsl:variable name="v_Q" select="."/>
-      <xsl:for-each select="$v_Referenz">[<xsl:value-of select="key('k_Parameter', string($v_Q/@c))[1]/@Text"/>]</xsl:for-each>
-      <xsl:text>=</xsl:text>
-      <xsl:value-of select="concat('[', app:code-text($v_Referenz, 'Parameter', $v_Q/@c), ']')"/>
-      <xsl:text>;</xsl:text>
-    </xsl:for-each>
-  </xsl:template>
-</xsl:stylesheet>)X";
-
-} // namespace
-
-namespace {
-
-// The split of a value at its first "." or ",": as the report wrote it in XPath, and through
-// app:split-number.
-const char kSplitSheet[] = R"X(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+// A registered program function gets its arguments as it declares them, keeps its data for
+// one transform, and a call with the wrong number of arguments fails the transform.
+void TestXml::programFunctionsReachTransforms()
+{
+    using Kind = xml::FunctionCall::Kind;
+    xml::RegisterXPathFunction(QStringLiteral("test-describe"), {Kind::NodeSet, Kind::String, Kind::Number},
+                               [](const xml::FunctionCall &call) {
+                                   std::any &data = call.transformData();
+                                   const int calls = data.has_value() ? std::any_cast<int>(data) + 1 : 1;
+                                   data = calls;
+                                   QStringList names;
+                                   for (const xml::Node &n : call.nodes(0))
+                                       names << n.nodeName();
+                                   return QStringLiteral("%1:%2:%3:%4").arg(names.join(QLatin1Char(',')), call.string(1))
+                                       .arg(call.number(2)).arg(calls);
+                               });
+    const QByteArray sheetText = R"X(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
     xmlns:app="urn:tivor:app" exclude-result-prefixes="app">
   <xsl:output method="text" encoding="UTF-8"/>
   <xsl:template match="/">
-    <xsl:for-each select="/*/Q">
-      <xsl:variable name="v_Wert" select="string(@v)"/>
-      <xsl:variable name="v_Vor" select="substring-before(concat(translate($v_Wert, '.', ','), ','), ',')"/>
-      <xsl:value-of select="concat('[', $v_Vor, '|')"/>
-      <xsl:value-of select="substring(concat(',', substring($v_Wert, string-length($v_Vor) + 2)),
-                                      1 div (string-length($v_Vor) &lt; string-length($v_Wert)))"/>
-      <xsl:value-of select="concat(']=[', app:split-number(@v, 1), '|', app:split-number(@v, 2), '];')"/>
-    </xsl:for-each>
+    <xsl:value-of select="app:test-describe(/*/*, /*/b/@v, '2.5')"/>|<xsl:value-of
+        select="app:test-describe(/*, 7, 1 div 0)"/>|<xsl:value-of select="app:test-describe(/*/@x, 'ü', 0)"/>
   </xsl:template>
 </xsl:stylesheet>)X";
-
-} // namespace
-
-void TestXml::splitNumberIsTheDecimalSplit_data()
-{
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("after");
-    QTest::newRow("comma") << "12,5" << "12" << ",5";
-    QTest::newRow("point") << "12.5" << "12" << ",5";
-    QTest::newRow("whole") << "7" << "7" << "";
-    QTest::newRow("empty") << "" << "" << "";
-    QTest::newRow("separator first") << ",5" << "" << ",5";
-    QTest::newRow("separator last") << "5," << "5" << ",";
-    QTest::newRow("only the first is replaced") << "1.234,5" << "1" << ",234,5";
-    QTest::newRow("point after comma kept") << "1,2.3" << "1" << ",2.3";
-    QTest::newRow("other characters") << "Ä ≤ 0,5 µg" << "Ä ≤ 0" << ",5 µg";
-    QTest::newRow("no value attribute") << QString() << "" << "";
-}
-
-// The report splits measured values with app:split-number: the same two cells as the XPath
-// it replaced, for every kind of value.
-void TestXml::splitNumberIsTheDecimalSplit()
-{
-    QFETCH(QString, value);
-    QFETCH(QString, before);
-    QFETCH(QString, after);
-    xml::Document data;
-    const QString q = value.isNull() ? QStringLiteral("<Q/>") : QStringLiteral("<Q v=\"%1\"/>").arg(value.toHtmlEscaped());
-    QVERIFY(data.loadXML(QStringLiteral("<D>%1</D>").arg(q)));
     xml::Stylesheet sheet;
-    sheet.load(kSplitSheet);
-    const QString cells = QStringLiteral("[%1|%2]").arg(before, after);
-    QCOMPARE(sheet.transform(data, {}), cells + QLatin1Char('=') + cells + QLatin1Char(';'));
-}
-
-void TestXml::codeTextIsTheKeysFirstText_data()
-{
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("first of two") << "1" << "eins";
-    QTest::newRow("first has no Text") << "2" << "";
-    QTest::newRow("entry of another name") << "3" << "anderer Name";
-    QTest::newRow("nested list comes first") << "5" << "innen zuerst";
-    QTest::newRow("list deeper in the document") << "6" << "tief";
-    QTest::newRow("only in another list") << "7" << "";
-    QTest::newRow("empty code") << "" << "leer";
-    QTest::newRow("unknown") << "9" << "";
-    QTest::newRow("blank before") << " 1" << "";
-}
-
-// The reports look code texts up with app:code-text: the same text as the first entry a key
-// on "List/*" by @Code finds, with and without reference data.
-void TestXml::codeTextIsTheKeysFirstText()
-{
-    QFETCH(QString, code);
-    QFETCH(QString, expected);
-    xml::Document ref;
-    QVERIFY(ref.loadXML(QString::fromUtf8(kCodeLists)));
+    sheet.load(sheetText);
     xml::Document data;
-    QVERIFY(data.loadXML(QStringLiteral("<D><Q c=\"%1\"/><Q c=\"%1\"/></D>").arg(code.toHtmlEscaped())));
-    xml::Stylesheet sheet;
-    sheet.load(kCodeTextSheet);
-    const QString one = QStringLiteral("[%1]=[%1];").arg(expected);
-    QCOMPARE(sheet.transform(data, {{"p_InitDaten", ref.documentElement()}}), one + one);
-    // Without reference data the lookups run in the data set, which holds no lists.
-    QCOMPARE(sheet.transform(data, {{"p_InitDaten", xml::Element()}}), QStringLiteral("[]=[];[]=[];"));
+    QVERIFY(data.loadXML(QStringLiteral("<r x='1'><a/><b v='wert'/></r>")));
+    const QString once = QStringLiteral("a,b:wert:2.5:1|r:7:inf:2|x:ü:0:3");
+    QCOMPARE(sheet.transform(data, {}), once);
+    QCOMPARE(sheet.transform(data, {}), once); // the data start afresh with each transform
+
+    xml::Stylesheet wrong;
+    wrong.load(R"X(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+    xmlns:app="urn:tivor:app"><xsl:template match="/"><xsl:value-of select="app:test-describe(/, 'x')"/></xsl:template>
+</xsl:stylesheet>)X");
+    QVERIFY_THROWS_EXCEPTION(xml::Error, wrong.transform(data, {}));
+    xml::Stylesheet notNodes;
+    notNodes.load(R"X(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+    xmlns:app="urn:tivor:app"><xsl:template match="/"><xsl:value-of select="app:test-describe('a', 'x', 1)"/></xsl:template>
+</xsl:stylesheet>)X");
+    QVERIFY_THROWS_EXCEPTION(xml::Error, notNodes.transform(data, {}));
 }
 
 QTEST_GUILESS_MAIN(TestXml)
