@@ -2,6 +2,7 @@
 
 #include "report/CWebBrowser2.h"
 
+#include <QDate>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -71,8 +72,14 @@ void CPdfRenderJob::OnLoaded(bool ok)
 
 void CPdfRenderJob::OnPdfWritten(bool ok)
 {
-    if (!m_bDone)
-        Finish(ok && QFileInfo(m_sPdfPath).size() > 0 ? Failure::None : Failure::NotWritten);
+    if (m_bDone)
+        return;
+    ok = ok && QFileInfo(m_sPdfPath).size() > 0;
+    // The footer goes into the bottom margin of the layout the page was printed with.
+    if (ok)
+        ok = PdfPageFooter::Stamp(m_sPdfPath, CWebBrowser2::A4PageLayout().margins(QPageLayout::Point),
+                                  QDate::currentDate(), m_PageCount);
+    Finish(ok ? Failure::None : Failure::NotWritten);
 }
 
 void CPdfRenderJob::Finish(Failure failure)
