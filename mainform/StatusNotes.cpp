@@ -3,12 +3,9 @@
 
 #include "mainform/CUeberwachungDlg.h"
 
-#include "document/Messages.h"
+#include "ui/StatusNoteService.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
-#include <QTime>
 
 namespace {
 // Height of the strip: one line of text and its margins.
@@ -34,6 +31,8 @@ void CUeberwachungDlg::SetupStatusLine()
     resize(width(), height() + m_pStatusLine->height());
     m_pStatusLine->setGeometry(StatusLineRect());
     m_pStatusLine->show();
+    // Notes of the windows the form opens (the view's "Print to file").
+    connect(&CStatusNotes::Instance(), &CStatusNotes::Posted, this, &CUeberwachungDlg::ShowStatusNote);
 }
 
 QRect CUeberwachungDlg::StatusLineRect() const
@@ -53,6 +52,5 @@ void CUeberwachungDlg::ShowStatusNote(const QString &note)
 
 void CUeberwachungDlg::NoteWritten(int nMessage, const QString &path)
 {
-    ShowStatusNote(FormatMessage(nMessage, {QTime::currentTime().toString(QStringLiteral("HH:mm")),
-                                            QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())}));
+    ShowStatusNote(CStatusNotes::WrittenNote(nMessage, path));
 }

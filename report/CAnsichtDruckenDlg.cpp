@@ -7,7 +7,9 @@
 #include "document/ReferenceData.h"
 #include "report/ReportTransform.h"
 #include "ui/ResourceIds.h"
+#include "ui/StatusNoteService.h"
 #include "ui/WaitCursor.h"
+#include "ui/WindowPlace.h"
 #include "report/CDruckvorschauDlg.h"
 #include "report/CWebBrowser2.h"
 #include "report/PdfPrintJob.h"
@@ -43,6 +45,9 @@ constexpr unsigned long kPauseBeforeNavigateMs = 100;
 // "Report 1" (a page of measured values holds some 700 nodes).
 constexpr int kDefaultExcerptNodes = 3000;
 
+// Where the dialog's place is kept.
+const QString kPlaceKey = QStringLiteral("AnsichtDrucken");
+
 // Files next to the temporary file: the report's beginning, its PDF and that PDF without its
 // last page.
 QString ExcerptHtmlPath(const QString &tempPath)
@@ -56,6 +61,16 @@ QString ExcerptPdfPath(const QString &tempPath)
 QString ExcerptPreviewPath(const QString &tempPath)
 {
     return tempPath + QStringLiteral("-Vorschau.pdf");
+}
+
+// What "Print to file" proposes: the data set's name with ".pdf" beside the data set; for a
+// data set never saved a name of its own in the home directory.
+QString ProposedPdfPath(const QString &dataFile)
+{
+    if (dataFile.isEmpty())
+        return QDir::home().filePath(LoadString(9453) + QStringLiteral(".pdf"));
+    const QFileInfo info(dataFile);
+    return info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".pdf"));
 }
 
 } // namespace
@@ -104,6 +119,8 @@ CAnsichtDruckenDlg::CAnsichtDruckenDlg(const QString &fileName, QWidget *parent)
     // Closing ends a pending wait for the browser and removes the temporary files.
     // A PDF still being made is abandoned.
     connect(this, &QDialog::finished, this, [this] {
+        if (m_bRememberPlace)
+            WindowPlace::Save(this, kPlaceKey);
         m_bClosing = true;
         AbortPdf();
         if (m_pTempFile)
@@ -133,6 +150,7 @@ void CAnsichtDruckenDlg::RemovePdfFiles()
 void CAnsichtDruckenDlg::ViewPrint(const QString &fileName, QWidget *parent)
 {
     CAnsichtDruckenDlg dlg(fileName, parent);
+    dlg.SetRememberPlace(true);
     dlg.exec();
 }
 
@@ -173,30 +191,10 @@ void CAnsichtDruckenDlg::OnInitDialog()
     m_InitialSize = size();
     setMinimumSize(m_InitialSize);
 
-    // The application's main window (the main form); else the window the dialog was opened
-    // from. In print mode there is none.
-    QWidget *mainWindow = m_pMainWindow;
-    if (!m_bMainWindowSet) {
-        mainWindow = Platform::MainWindow();
-        if (!mainWindow && parentWidget())
-            mainWindow = parentWidget()->window();
-    }
-    const bool bMainMaximized = mainWindow && mainWindow->isMaximized();
-    QRect target;
-    QPoint centre;
-    if (mainWindow && !bMainMaximized) {
-        target = mainWindow->geometry();
-        centre = mainWindow->geometry().center();
-    } else {
-        target = QRect(0, 0, kDefaultWidth, kDefaultHeight);
-        QScreen *screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen();
-        centre = screen ? screen->availableGeometry().center() : target.center();
-    }
-    target.setSize(target.size().expandedTo(m_InitialSize));
-    target.moveCenter(centre);
-    setGeometry(target);
-    if (bMainMaximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    // Where the user left the dialog last; else over the application's main window (the main
+    // form), else over the window the dialog was opened from. In print mode there is none.
+    if (!(m_bRememberPlace && WindowPlace::Restore(this, kPlaceKey)))
+        PlaceOverMainWindow();
 
     setWindowTitle(LoadString(103) + QStringLiteral(" - ") + m_sFileName);
 
@@ -221,6 +219,32 @@ void CAnsichtDruckenDlg::OnInitDialog()
                 self->Render();
         },
         Qt::QueuedConnection);
+}
+
+void CAnsichtDruckenDlg::PlaceOverMainWindow()
+{
+    QWidget *mainWindow = m_pMainWindow;
+    if (!m_bMainWindowSet) {
+        mainWindow = Platform::MainWindow();
+        if (!mainWindow && parentWidget())
+            mainWindow = parentWidget()->window();
+    }
+    const bool bMainMaximized = mainWindow && mainWindow->isMaximized();
+    QRect target;
+    QPoint centre;
+    if (mainWindow && !bMainMaximized) {
+        target = mainWindow->geometry();
+        centre = mainWindow->geometry().center();
+    } else {
+        target = QRect(0, 0, kDefaultWidth, kDefaultHeight);
+        QScreen *screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen();
+        centre = screen ? screen->availableGeometry().center() : target.center();
+    }
+    target.setSize(target.size().expandedTo(m_InitialSize));
+    target.moveCenter(centre);
+    setGeometry(target);
+    if (bMainMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void CAnsichtDruckenDlg::resizeEvent(QResizeEvent *event)
@@ -445,6 +469,8 @@ bool CAnsichtDruckenDlg::MakeExcerptPdf(QString *previewPdf)
     bool ok = false;
     {
         CPdfRenderJob job(html, pdf, m_pBrowser->size());
+        // The report goes on after its beginning: its pages are numbered without a count.
+        job.SetPageCount(PdfPageFooter::Count::Unknown);
         connect(this, &QDialog::finished, &job, &CPdfRenderJob::Abort);
         ok = job.Wait();
     }
@@ -500,6 +526,8 @@ void CAnsichtDruckenDlg::PrintFrom(QWidget *parent)
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(CWebBrowser2::A4PageLayout());
     printer.setDocName(windowTitle());
+    // "Print to file" proposes the data set's name with ".pdf" beside it.
+    printer.setOutputFileName(ProposedPdfPath(m_sFileName));
     // The print dialog is the user's to answer, so no wait cursor covers it.
     if (!PrintDialogs().exec(printer, 1, nPages, parent) || m_bClosing)
         return;
@@ -526,6 +554,8 @@ void CAnsichtDruckenDlg::PrintFrom(QWidget *parent)
     }
     if (!ok)
         Messages().showError(why);
+    else if (printer.outputFormat() == QPrinter::PdfFormat)
+        CStatusNotes::PostWritten(9402, printer.outputFileName());
 }
 
 void CAnsichtDruckenDlg::OnPrintPreview()

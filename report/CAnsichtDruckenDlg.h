@@ -76,6 +76,9 @@ public:
     // For tests and special callers: other documents and another main window.
     void SetDocuments(const xml::Document *data, const CReferenceData *ref);
     void SetMainWindow(QWidget *mainWindow);
+    // Whether the dialog opens where the user left it last (size, position, maximised; kept
+    // per user) instead of over the main window. ViewPrint sets it.
+    void SetRememberPlace(bool bRemember) { m_bRememberPlace = bRemember; }
 
     QString FileName() const { return m_sFileName; }
     // Path of the temporary file ("" when none could be made).
@@ -125,6 +128,8 @@ protected:
 
 private:
     void LayoutBrowser();
+    // The size and place of the main window, or the default size in the middle of the screen.
+    void PlaceOverMainWindow();
     // Writes the page `html` as the text file `path` (CR LF line ends).
     bool WriteTempFile(const QString &path, const QString &html, QString *why);
     void WaitForBrowser();
@@ -153,6 +158,7 @@ private:
     const CReferenceData *m_pRef = nullptr;
     QWidget *m_pMainWindow = nullptr;
     bool m_bMainWindowSet = false;
+    bool m_bRememberPlace = false;
     CWebBrowser2 *m_pBrowser = nullptr;
     QSize m_InitialSize;
     bool m_bInitDone = false;

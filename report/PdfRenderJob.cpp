@@ -4,6 +4,7 @@
 
 #include "document/FileWriter.h"
 
+#include <QDate>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -86,7 +87,15 @@ void CPdfRenderJob::OnPdfMade(const QByteArray &pdf)
         Finish(Failure::NotWritten);
         return;
     }
-    const FileWriter::Result written = FileWriter::WriteWholeFile(m_sPdfPath, pdf, FileWriter::Access::OwnerOnly);
+    // Every page gets the print date and its number in the bottom margin of the layout the
+    // page was printed with; then the PDF goes to disk in one piece.
+    QByteArray stamped;
+    if (!PdfPageFooter::StampBytes(pdf, m_sPdfPath, CWebBrowser2::A4PageLayout().margins(QPageLayout::Point),
+                                   QDate::currentDate(), m_PageCount, &stamped, &m_sWriteFailure)) {
+        Finish(Failure::NotWritten);
+        return;
+    }
+    const FileWriter::Result written = FileWriter::WriteWholeFile(m_sPdfPath, stamped, FileWriter::Access::OwnerOnly);
     m_sWriteFailure = written.sReason;
     Finish(written.ok() ? Failure::None : Failure::NotWritten);
 }

@@ -8,11 +8,16 @@
 // loading took longer than a limit set for it, and when Abort() ended the job (ok false). A job
 // that failed leaves no PDF behind. The PDF is written through the program's one file writer,
 // readable by the owner alone. HtmlFileToPdf is the same job, waited for.
+//
+// Every page of the finished PDF carries the print date and its number in the bottom margin
+// (PdfPageFooter), so every PDF of a report, on paper, in the preview and in a file, has them.
 
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QString>
+
+#include "report/PdfPageFooter.h"
 
 #include <memory>
 
@@ -41,6 +46,9 @@ public:
     QString WriteFailure() const { return m_sWriteFailure; }
     // Gives up when the page has not loaded after `ms` (set before Start).
     void SetLoadTimeout(int ms) { m_nLoadTimeoutMs = ms; }
+    // Whether the HTML file is a whole report (pages numbered "n von N", the default) or the
+    // beginning of one that goes on (pages numbered without a count). Set before Start.
+    void SetPageCount(PdfPageFooter::Count count) { m_PageCount = count; }
 
     // Waits, processing window events, until the job ends. Returns Succeeded().
     bool Wait();
@@ -70,4 +78,5 @@ private:
     Failure m_failure = Failure::None;
     int m_nLoadTimeoutMs = -1;
     QString m_sWriteFailure;
+    PdfPageFooter::Count m_PageCount = PdfPageFooter::Count::Known;
 };

@@ -2,6 +2,7 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 
@@ -11,6 +12,11 @@ IPrintDialogService *g_pService = nullptr;
 
 bool CQtPrintDialogService::exec(QPrinter &printer, int nFromPage, int nToPage, QWidget *parent)
 {
+    // A PDF file name on the printer is what "Print to file" proposes. Left as it is, it would
+    // also choose "Print to file" in the dialog; the user's default printer stays the choice.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+        && !QPrinterInfo::defaultPrinterName().isEmpty())
+        printer.setOutputFormat(QPrinter::NativeFormat);
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(nFromPage, nToPage);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);

@@ -11,6 +11,7 @@ class IPrintDialogService
 public:
     virtual ~IPrintDialogService() = default;
     // Lets the user set up `printer` for a document of pages nFromPage..nToPage (1-based).
+    // The printer's output file name, when set, is the file "Print to file" proposes.
     // True when the user chose to print.
     virtual bool exec(QPrinter &printer, int nFromPage, int nToPage, QWidget *parent) = 0;
 };

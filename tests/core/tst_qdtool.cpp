@@ -9,6 +9,7 @@
 #include "exchange/Export.h"
 #include "report/ReportTransform.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -737,6 +738,7 @@ void TestQdtool::reportPdf()
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
+    const QDate today = QDate::currentDate();
     int pages[2] = {0, 0};
     for (const bool pageBreaks : {false, true}) {
         const QString out = tmp.filePath(QString::number(pageBreaks) + target);
@@ -767,6 +769,12 @@ void TestQdtool::reportPdf()
             all += text;
             if (pageBreaks)
                 QCOMPARE(samplingNumbers(text), QList<int>{page});
+            // Each page's footer: its number of all and the print date.
+            QVERIFY2(text.contains(QStringLiteral("Seite %1 von %2").arg(page).arg(pdf.nPages)), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Gedruckt am ") + today.toString(QStringLiteral("dd.MM.yyyy")))
+                         || text.contains(QStringLiteral("Gedruckt am ")
+                                          + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))),
+                     qPrintable(text));
         }
         QVERIFY(all.contains(QStringLiteral("Anlagen\u00FCberwachung - Analysenergebnisse")));
         QVERIFY(all.contains(label));

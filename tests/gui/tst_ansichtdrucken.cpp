@@ -15,9 +15,15 @@
 #include "report/CWebBrowser2.h"
 #include "report/PdfRenderJob.h"
 #include "report/PdfPrintJob.h"
+#include "document/Documents.h"
+#include "mainform/CUeberwachungDlg.h"
 
+#include <QDate>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QSettings>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
@@ -92,8 +98,15 @@ private slots:
     void completingThePreviewKeepsPageAndZoom();
     void temporaryFilesAreTheOwnersAlone();
     void previewOpensWhileTheViewLoads();
+    void printToFileProposesTheDataSetsName_data();
+    void printToFileProposesTheDataSetsName();
+    void printToFileFromTheFormLeavesANote();
+    void viewOpensWhereItWasLeft();
 
 private:
+    // The main form on a copy of the small fixture, shown and active; the process's documents
+    // are the form's.
+    std::unique_ptr<CUeberwachungDlg> openForm(const QString &fileName);
     // A dialog on the small fixture, shown and rendered.
     // The main window becomes the application's main window, or with `asParent` only the
     // dialog's parent.
@@ -111,6 +124,8 @@ private:
     QTemporaryDir m_TempDir;
     xml::Document m_Doc;
     CReferenceData m_Ref;
+    QByteArray m_SavedConfigHome;
+    QTemporaryDir m_DataDir; // data sets the main form opens (never from the temporary directory)
 };
 
 void TestAnsichtDrucken::initTestCase()
@@ -121,11 +136,15 @@ void TestAnsichtDrucken::initTestCase()
     const Outcome o = m_Ref.LoadReferenceData(testDataPath(QStringLiteral("keydata-small.dat")));
     QVERIFY2(o.ok(), qPrintable(o.text()));
     QVERIFY(m_Doc.load(testDataPath(QStringLiteral("report_small.qd"))));
+    // The view's place is kept in the user's settings: a settings folder of the test's own.
+    m_SavedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_TempDir.filePath(QStringLiteral("config"))));
 }
 
 void TestAnsichtDrucken::cleanupTestCase()
 {
     Platform::OverrideTempDirectory(QString());
+    qputenv("XDG_CONFIG_HOME", m_SavedConfigHome);
 }
 
 std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openDialog(const QString &fileName, QWidget *mainWindow,
@@ -494,6 +513,11 @@ void TestAnsichtDrucken::printToFile()
             QVERIFY2(text.contains(sampling) == (sampling == order.at(page)),
                      qPrintable(QStringLiteral("page %1: %2").arg(page + 1).arg(sampling)));
         QCOMPARE(text.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")), order.at(page) == samplings.first());
+        // Each page keeps the number it has in the whole report, and the print date.
+        const int number = int(samplings.indexOf(order.at(page))) + 1;
+        QVERIFY2(text.contains(QStringLiteral("Seite %1 von 3").arg(number)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Gedruckt am ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))),
+                 qPrintable(text));
     }
     // All pages once and in order: the PDF of the view as it is.
     if (order == samplings)
@@ -619,11 +643,13 @@ void TestAnsichtDrucken::previewShowsFirstPagesFirst()
         bool bPrint = false;
         bool bMaking = false;
         bool bControls = false;
+        QString sFirstPage; // the text of the first page
     };
     auto stateOf = [&](CDruckvorschauDlg *d) {
         auto *print = d->findChild<QAction *>(QStringLiteral("printAction"));
-        return State{d->IsComplete(), d->Document()->pageCount(), d->PageCountText(), print && print->isEnabled(),
-                     dlg->IsMakingPdf(), dlg->button(1)->isEnabled()};
+        return State{d->IsComplete(),     d->Document()->pageCount(),    d->PageCountText(),
+                     print && print->isEnabled(), dlg->IsMakingPdf(), dlg->button(1)->isEnabled(),
+                     d->Document()->getAllText(0).text()};
     };
     State opening;
     connect(dlg.get(), &CAnsichtDruckenDlg::PreviewOpening, this, [&](CDruckvorschauDlg *d) { opening = stateOf(d); });
@@ -642,6 +668,9 @@ void TestAnsichtDrucken::previewShowsFirstPagesFirst()
     QVERIFY(!opening.bPrint);
     QVERIFY(opening.bMaking);
     QVERIFY(!opening.bControls);
+    // The beginning numbers its pages without the count, which is not known yet.
+    QVERIFY2(opening.sFirstPage.contains(QStringLiteral("Seite 1")), qPrintable(opening.sFirstPage));
+    QVERIFY2(!opening.sFirstPage.contains(QStringLiteral("Seite 1 von")), qPrintable(opening.sFirstPage));
 
     QVERIFY(completed.bComplete);
     QCOMPARE(completed.nPages, 3);
@@ -649,6 +678,7 @@ void TestAnsichtDrucken::previewShowsFirstPagesFirst()
     QVERIFY(completed.bPrint);
     QVERIFY(!completed.bMaking);
     QVERIFY(completed.bControls);
+    QVERIFY2(completed.sFirstPage.contains(QStringLiteral("Seite 1 von 3")), qPrintable(completed.sFirstPage));
     QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
     // The whole PDF is the page's, with every sampling.
     QCOMPARE(PdfPageCount(dlg->PdfPath()), 3);
@@ -827,6 +857,140 @@ void TestAnsichtDrucken::previewOpensWhileTheViewLoads()
     QVERIFY(excerptAtClick);
     QVERIFY(beginningMadeBeforeTheViewLoaded);
     QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
+std::unique_ptr<CUeberwachungDlg> TestAnsichtDrucken::openForm(const QString &fileName)
+{
+    const Outcome o = ReferenceData().LoadReferenceData(testDataPath(QStringLiteral("keydata-small.dat")));
+    if (!o.ok())
+        return nullptr;
+    QFile::remove(fileName);
+    if (!QFile::copy(testDataPath(QStringLiteral("report_small.qd")), fileName))
+        return nullptr;
+    auto form = std::make_unique<CUeberwachungDlg>();
+    form->SetStartFile(fileName);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    if (!QTest::qWaitForWindowActive(form.get()))
+        return nullptr;
+    return form;
+}
+
+void TestAnsichtDrucken::printToFileProposesTheDataSetsName_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("proposed");
+    const QString dir = m_TempDir.path();
+    QTest::newRow("saved data set") << dir + "/Messung 1.qd" << dir + "/Messung 1.pdf";
+    QTest::newRow("dots in the name") << dir + "/bericht.2024.QD" << dir + "/bericht.2024.pdf";
+    QTest::newRow("never saved") << QString() << QDir::home().filePath(QStringLiteral("Ausdruck.pdf"));
+}
+
+// The print dialog's "Print to file" proposes the data set's name with ".pdf" beside it, a
+// name that can be written, not the window title.
+void TestAnsichtDrucken::printToFileProposesTheDataSetsName()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, proposed);
+    auto dlg = openDialog(fileName);
+    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QVERIFY(waitForRendering(*dlg, 0, spy));
+
+    QString shown;
+    auto seen = whenModal<QPrintDialog>([](QPrintDialog *d) { return d->isVisible(); },
+                                        [&](QPrintDialog *d) {
+                                            if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("filename")))
+                                                shown = edit->text();
+                                            d->reject();
+                                        });
+    QTest::mouseClick(dlg->button(1), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return *seen; }, kLoadTimeoutMs));
+    QCOMPARE(shown, proposed);
+}
+
+// From the main form (F8) through the view's print dialog, accepted as proposed: the data
+// set's PDF lies beside it, and the form's status line says so once the view is closed.
+void TestAnsichtDrucken::printToFileFromTheFormLeavesANote()
+{
+    ScopedMessageRecorder messages;
+    const QString data = m_DataDir.filePath(QStringLiteral("Fall 7.qd"));
+    const QString pdf = m_DataDir.filePath(QStringLiteral("Fall 7.pdf"));
+    QFile::remove(pdf);
+    auto form = openForm(data);
+    QVERIFY(form);
+    QLabel *status = form->StatusLine();
+    QVERIFY(status);
+
+    QString proposed;
+    auto printed = whenModal<QPrintDialog>([](QPrintDialog *d) { return d->isVisible(); },
+                                           [&](QPrintDialog *d) {
+                                               if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("filename")))
+                                                   proposed = edit->text();
+                                               auto *box = d->findChild<QDialogButtonBox *>();
+                                               QAbstractButton *ok = box ? box->button(QDialogButtonBox::Ok) : nullptr;
+                                               if (ok)
+                                                   QTest::mouseClick(ok, Qt::LeftButton);
+                                               else
+                                                   d->reject();
+                                           });
+    auto viewed = whenModal<CAnsichtDruckenDlg>(
+        [](CAnsichtDruckenDlg *d) {
+            return d->isVisible() && d->Browser()->ReadyState() == CWebBrowser2::READYSTATE_COMPLETE;
+        },
+        [](CAnsichtDruckenDlg *d) {
+            QTest::mouseClick(d->button(1), Qt::LeftButton);
+            d->reject();
+        });
+    QTest::keyClick(form.get(), Qt::Key_F8);
+    QVERIFY(*viewed);
+    QVERIFY(*printed);
+    QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(proposed, pdf);
+    QVERIFY(PdfPageCount(pdf) >= 1);
+    QVERIFY2(status->text().contains(QStringLiteral("als PDF gedruckt nach ") + QDir::toNativeSeparators(pdf)),
+             qPrintable(status->text()));
+}
+
+// The view opens where the user left it: size, position and maximised state, also after the
+// program ends (kept in the user's settings).
+void TestAnsichtDrucken::viewOpensWhereItWasLeft()
+{
+    ScopedMessageRecorder messages;
+    QSettings(QStringLiteral("TIVOR"), QStringLiteral("qualitativ")).remove(QStringLiteral("Fenster/AnsichtDrucken"));
+    auto form = openForm(m_DataDir.filePath(QStringLiteral("Ort.qd")));
+    QVERIFY(form);
+    const QRect avail = form->screen()->availableGeometry();
+
+    // Opens the view with F8, runs `action` on it once shown and closes it.
+    auto viewOnce = [&](std::function<void(CAnsichtDruckenDlg *)> action) {
+        auto seen = whenModal<CAnsichtDruckenDlg>([](CAnsichtDruckenDlg *d) { return d->isVisible(); },
+                                                  [action](CAnsichtDruckenDlg *d) {
+                                                      action(d);
+                                                      d->reject();
+                                                  });
+        QTest::keyClick(form.get(), Qt::Key_F8);
+        return *seen;
+    };
+    QRect left;
+    QRect first;
+    QVERIFY(viewOnce([&](CAnsichtDruckenDlg *d) {
+        first = d->geometry();
+        // Another size and place, within the screen.
+        d->resize(d->minimumSize() + QSize(24, 16));
+        d->move(avail.topLeft() + QPoint(9, 5));
+        left = d->geometry();
+    }));
+    QVERIFY(left != first);
+    QRect again;
+    bool bMaximised = true;
+    QVERIFY(viewOnce([&](CAnsichtDruckenDlg *d) {
+        again = d->geometry();
+        bMaximised = d->isMaximized();
+        d->showMaximized();
+    }));
+    QCOMPARE(again.size(), left.size());
+    QCOMPARE(again.topLeft(), left.topLeft());
+    QVERIFY(!bMaximised);
+    QVERIFY(viewOnce([&](CAnsichtDruckenDlg *d) { bMaximised = d->isMaximized(); }));
+    QVERIFY(bMaximised);
 }
 
 QTEST_MAIN(TestAnsichtDrucken)
