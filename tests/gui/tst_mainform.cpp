@@ -1574,8 +1574,11 @@ void TestMainForm::importFile()
     const RecordingFileDialogService::Call &call = dialogs.recorder.calls.first();
     QVERIFY(!call.bSave);
     QCOMPARE(call.request.sTitle, QStringLiteral("Importieren"));
-    QCOMPARE(call.request.sFilter, ExchangeFileTypes::FileTypeFilter(ReferenceData()));
-    QVERIFY(call.request.sFilter.startsWith(QStringLiteral("Messnetz Grundwasser (*.mng)|*.mng|")));
+    // Every exchange file type first, then each type of the key data on its own.
+    const QString types = ExchangeFileTypes::FileTypeFilter(ReferenceData());
+    QVERIFY(call.request.sFilter.startsWith(QStringLiteral("Alle Austauschdateien (")));
+    QVERIFY(call.request.sFilter.endsWith(QLatin1Char('|') + types));
+    QVERIFY(types.startsWith(QStringLiteral("Messnetz Grundwasser (*.mng)|*.mng|")));
     QVERIFY(call.request.sDefaultExt.isEmpty());
     QVERIFY(call.request.sProposedName.isEmpty());
 
