@@ -857,6 +857,8 @@ void TestAnsichtDrucken::previewOpensWhileTheViewLoads()
     QVERIFY(excerptAtClick);
     QVERIFY(beginningMadeBeforeTheViewLoaded);
     QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
+}
+
 std::unique_ptr<CUeberwachungDlg> TestAnsichtDrucken::openForm(const QString &fileName)
 {
     const Outcome o = ReferenceData().LoadReferenceData(testDataPath(QStringLiteral("keydata-small.dat")));
