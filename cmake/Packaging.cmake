@@ -87,10 +87,11 @@ if(_tivor_programs)
       endif()")
   endforeach()
 endif()
-# The view/print modules lie beside the programs, which load them from their own folder.
+# The view/print modules lie in the folder "modules" beside the programs, which load them from
+# there. Not directly in the program folder: the package would then call ldconfig for them.
 foreach(_module tivor_report tivor_pdf)
   if(TARGET ${_module})
-    install(TARGETS ${_module} LIBRARY DESTINATION ${TIVOR_PROGRAM_DIR})
+    install(TARGETS ${_module} LIBRARY DESTINATION ${TIVOR_PROGRAM_DIR}/modules)
   endif()
 endforeach()
 if(EXISTS ${CMAKE_SOURCE_DIR}/resources/keydata.dat)

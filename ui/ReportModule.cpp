@@ -62,7 +62,7 @@ void PrepareProcess(bool bHeadlessFallback)
 
 QString ModulePath(const QString &name)
 {
-    return QDir(ExecutableFolder()).filePath(QStringLiteral("lib") + name + QStringLiteral(".so"));
+    return QDir(ExecutableFolder()).filePath(QStringLiteral("modules/lib") + name + QStringLiteral(".so"));
 }
 
 IReportModule *View(QString *why)

@@ -70,7 +70,9 @@ bool ShowHelp(const QString &path, QWidget *parent, int *pError, QString *why);
 void RegisterView(IReportModule *module);
 void RegisterPdf(IPdfModule *module);
 
-// The path of the module `name` ("tivor_report"): its file in the executable's folder.
+// The path of the module `name` ("tivor_report"): its file in the folder "modules" of the
+// executable's folder. (A folder of their own: shared objects directly below /usr/lib/PACKAGE
+// would make the package run ldconfig for libraries nobody links.)
 QString ModulePath(const QString &name);
 
 } // namespace ReportModule

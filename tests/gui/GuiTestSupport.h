@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QPrinter>
@@ -224,4 +225,11 @@ inline std::shared_ptr<bool> onNextModalDialog(std::function<void(QDialog *)> ac
         action(dlg);
     });
     return found;
+}
+
+// The height of the main form's status line, the strip below its controls (0 without one).
+inline int StatusLineHeight(const QWidget &form)
+{
+    const auto *status = form.findChild<QLabel *>(QStringLiteral("statusLine"));
+    return status ? status->height() : 0;
 }

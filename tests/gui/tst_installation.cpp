@@ -253,6 +253,9 @@ void TestInstallation::layout_data()
     QTest::newRow("changelog") << kDocDir + QStringLiteral("/changelog.gz") << QStringLiteral("file");
     QTest::newRow("lintian overrides") << QStringLiteral("usr/share/lintian/overrides/" TIVOR_PACKAGE_NAME)
                                        << QStringLiteral("file");
+    // The view/print modules, which the programs load from their folder "modules".
+    QTest::newRow("view/print module") << kProgramDir + QStringLiteral("/modules/libtivor_report.so") << QStringLiteral("file");
+    QTest::newRow("PDF module") << kProgramDir + QStringLiteral("/modules/libtivor_pdf.so") << QStringLiteral("file");
     QTest::newRow("help") << kProgramDir + QLatin1Char('/') + kExeName + QStringLiteral(".htm") << QStringLiteral("file");
     QTest::newRow("program link") << QStringLiteral("usr/bin/") + kExeName
                                   << QStringLiteral("../" TIVOR_PROGRAM_DIR "/") + kExeName;

@@ -291,7 +291,10 @@ void TestMainLayout::formFollowsSizeChanges()
     QCOMPARE(form.size(), form.minimumSize() + grow);
 
     const QRect outer = form.frameGeometry();
-    const int L = outer.x(), R = outer.x() + outer.width(), B = outer.y() + outer.height();
+    // The status line keeps the strip at the bottom; the controls are laid out above it.
+    const int status = StatusLineHeight(form);
+    QVERIFY(status > 0);
+    const int L = outer.x(), R = outer.x() + outer.width(), B = outer.y() + outer.height() - status;
     const int w = R - L - 16;
     const int x1 = L + 8 + 36 * w / 100, x2 = x1 + 32 * w / 100, x3 = R - 8;
     auto rc = [&form](int id) { return screenRect(form.control(id)); };
@@ -338,14 +341,15 @@ void TestMainLayout::formFollowsSizeChanges()
     form.resize(form.minimumSize());
     const QRect outer2 = form.frameGeometry();
     QCOMPARE(screenRect(form.control(1031)).right, outer2.x() + outer2.width() - 8);
-    QCOMPARE(screenRect(form.control(1028)).bottom, outer2.y() + outer2.height() - 8);
+    QCOMPARE(screenRect(form.control(1028)).bottom, outer2.y() + outer2.height() - status - 8);
 }
 
 void TestMainLayout::initialSizeKeepsTheTemplateLayout()
 {
     CUeberwachungDlg form;
     form.show();
-    QCOMPARE(form.size(), MapDialogSize(QSize(511, 342), form.baseUnits()));
+    // The template's size and, below it, the status line's strip.
+    QCOMPARE(form.size(), MapDialogSize(QSize(511, 342), form.baseUnits()) + QSize(0, StatusLineHeight(form)));
     for (int id : {1005, 1049, 1017, 1013, 1031, 1001, 1034, 1000, 1028, 1014}) {
         const QRect px = form.mapDialogRect(form.controlTemplate(id)->rcUnits);
         QCOMPARE(form.control(id)->pos(), px.topLeft());

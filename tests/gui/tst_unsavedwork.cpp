@@ -457,7 +457,8 @@ void TestUnsavedWork::moveAndResizeInOneStep()
     // Laid out in the form's own coordinates from the new geometry.
     const QRect frame = form->frameGeometry();
     const QPoint origin = form->geometry().topLeft();
-    const int L = frame.x() - origin.x(), R = L + frame.width(), B = frame.y() - origin.y() + frame.height();
+    const int L = frame.x() - origin.x(), R = L + frame.width(),
+              B = frame.y() - origin.y() + frame.height() - StatusLineHeight(*form);
     const int x3 = R - 8;
     auto rc = [&form](int id) {
         const QWidget *w = form->control(id);

@@ -8,6 +8,7 @@
 #include "document/ReferenceData.h"
 #include "report/ReportTransform.h"
 #include "report/CWebBrowser2.h"
+#include "report/PdfPageFooter.h"
 #include "report/PdfRenderJob.h"
 
 #include <QApplication>
@@ -329,6 +330,9 @@ void TestWebBrowser::printOnlyGivesTheSamePages()
     QVERIFY(shown.WaitForComplete(kLoadTimeoutMs));
     const QString shownPdf = m_Dir.filePath(QStringLiteral("shown.pdf"));
     QVERIFY(shown.RenderPdf(shownPdf));
+    // The render job stamps every page's footer; the shown page's PDF gets the same footer.
+    QVERIFY(PdfPageFooter::Stamp(shownPdf, CWebBrowser2::A4PageLayout().margins(QPageLayout::Point),
+                                 QDate::currentDate(), PdfPageFooter::Count::Known));
     const QString printOnlyPdf = m_Dir.filePath(QStringLiteral("printonly.pdf"));
     QString why;
     QVERIFY2(CPdfRenderJob::HtmlFileToPdf(path, printOnlyPdf, &why), qPrintable(why));
