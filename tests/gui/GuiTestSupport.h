@@ -8,6 +8,8 @@
 #include "ui/FileDialogService.h"
 #include "ui/MessageBoxService.h"
 #include "report/PrintDialogService.h"
+#include "document/xml/Xml.h"
+#include "mainform/CUeberwachungDlg.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -232,4 +234,40 @@ inline int StatusLineHeight(const QWidget &form)
 {
     const auto *status = form.findChild<QLabel *>(QStringLiteral("statusLine"));
     return status ? status->height() : 0;
+}
+
+// The child elements of `parent` named `name`, in document order (none for a null parent).
+inline QList<xml::Element> childrenNamed(const xml::Element &parent, const QString &name)
+{
+    QList<xml::Element> result;
+    if (parent.isNull())
+        return result;
+    for (const xml::Element &child : parent.childElements())
+        if (child.tagName() == name)
+            result << child;
+    return result;
+}
+
+// The main form on a copy of the fixture `fixture`, written to `path` after the edits
+// "XPATH ATTRIBUTE=VALUE" (each sets the attribute on every element the path selects); shown
+// and active. Null when the fixture cannot be read.
+inline std::unique_ptr<CUeberwachungDlg> OpenFormOnEditedCopy(const QString &fixture, const QStringList &edits,
+                                                             const QString &path)
+{
+    xml::Document doc;
+    if (!doc.load(fixture))
+        return nullptr;
+    for (const QString &edit : edits) {
+        const int blank = int(edit.indexOf(QLatin1Char(' ')));
+        const int equals = int(edit.indexOf(QLatin1Char('='), blank));
+        for (xml::Element e : doc.selectNodes(edit.left(blank)).elements())
+            e.setAttribute(edit.mid(blank + 1, equals - blank - 1), edit.mid(equals + 1));
+    }
+    QFile::remove(path);
+    doc.save(path);
+    auto form = std::make_unique<CUeberwachungDlg>();
+    form->SetStartFile(path);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    return form;
 }

@@ -133,23 +133,8 @@ void TestFaultMarks::cleanup()
 
 std::unique_ptr<CUeberwachungDlg> TestFaultMarks::openForm(const QStringList &edits)
 {
-    xml::Document doc;
-    if (!doc.load(testDataPath(QStringLiteral("plausibility.qd"))))
-        return nullptr;
-    for (const QString &edit : edits) {
-        const int blank = int(edit.indexOf(QLatin1Char(' ')));
-        const int equals = int(edit.indexOf(QLatin1Char('='), blank));
-        for (xml::Element e : doc.selectNodes(edit.left(blank)).elements())
-            e.setAttribute(edit.mid(blank + 1, equals - blank - 1), edit.mid(equals + 1));
-    }
-    const QString path = m_Dir.filePath(QStringLiteral("fall.qd"));
-    QFile::remove(path);
-    doc.save(path);
-    auto form = std::make_unique<CUeberwachungDlg>();
-    form->SetStartFile(path);
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    return form;
+    return OpenFormOnEditedCopy(testDataPath(QStringLiteral("plausibility.qd")), edits,
+                                m_Dir.filePath(QStringLiteral("fall.qd")));
 }
 
 void TestFaultMarks::formatFaultMarkedWhenCellIsLeft_data()

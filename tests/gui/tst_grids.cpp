@@ -57,17 +57,6 @@ QString missingElementError()
     return QString();
 }
 
-QList<xml::Element> childrenNamed(const xml::Element &parent, const QString &strName)
-{
-    QList<xml::Element> result;
-    if (parent.isNull())
-        return result;
-    for (const xml::Element &child : parent.childElements())
-        if (child.tagName() == strName)
-            result << child;
-    return result;
-}
-
 QList<xml::Element> samplings()
 {
     return childrenNamed(DataDocument().documentElement(), QStringLiteral("P"));

@@ -39,17 +39,6 @@ namespace {
 
 const QString kID = QStringLiteral("ID");
 
-QList<xml::Element> childrenNamed(const xml::Element &parent, const QString &name)
-{
-    QList<xml::Element> result;
-    if (parent.isNull())
-        return result;
-    for (const xml::Element &child : parent.childElements())
-        if (child.tagName() == name)
-            result << child;
-    return result;
-}
-
 QList<xml::Element> Samplings()
 {
     return childrenNamed(DataDocument().documentElement(), QStringLiteral("P"));

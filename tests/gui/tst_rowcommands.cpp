@@ -42,17 +42,6 @@ const QString kID = QStringLiteral("ID");
 const QString kSamplingKey = QStringLiteral("Name_der_Mess_und_Probenahmestelle");
 const QString kValueKey = QStringLiteral("Parameter");
 
-QList<xml::Element> childrenNamed(const xml::Element &parent, const QString &name)
-{
-    QList<xml::Element> result;
-    if (parent.isNull())
-        return result;
-    for (const xml::Element &child : parent.childElements())
-        if (child.tagName() == name)
-            result << child;
-    return result;
-}
-
 QList<xml::Element> Samplings()
 {
     return childrenNamed(DataDocument().documentElement(), QStringLiteral("P"));
