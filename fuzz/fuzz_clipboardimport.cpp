@@ -1,7 +1,9 @@
 // The clipboard import of measured values on any text: the first bytes choose the column
 // assignments and the separator convention, the rest is the clipboard text (UTF-8, as the
 // clipboard gives it). The import replaces the sampling's values by one value per table row,
-// or leaves them as they were; either way the data set can be saved.
+// or appends them, or leaves them as they were; either way the data set can be saved. The
+// single-line form of the text, the block test, the title-row test and the reading of labels
+// as codes run on the same text.
 #include "FuzzSupport.h"
 
 #include "document/ExchangeDocument.h"
@@ -19,6 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int nMoves = data[1] % 8;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
 
+    const bool bAppend = data[1] & 8;
+    const QString line = SingleLine(text);
+    fuzz::Require(!line.contains(QLatin1Char('\t')) && !line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')),
+                  "a single line has no tab or line break");
+    (void)IsBlock(text);
+    (void)CodeOfLabel(QStringLiteral("Parameter"), text);
+    (void)CodeOfLabel(QStringLiteral("Probenvorbehandlung"), line);
+
     const Table table = SplitText(text);
     fuzz::Require(table.nColumns >= kAttributeCount, "at least the four default columns");
     for (const QStringList &row : table.rows)
@@ -31,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Assign(assignments, nColumn % (table.nColumns + 1), kParameter + (data[0] + i) % 6);
     }
     const std::array<int, kAttributeCount> columns = AttributeColumns(assignments);
+    const bool bTitles = FirstRowIsHeader(table, assignments);
+    fuzz::Require(!bTitles || table.rows.size() >= 2, "a title row only in a table of two rows or more");
     for (const int c : columns)
         fuzz::Require(c >= -1 && c < table.nColumns, "an assigned column lies in the table");
 
@@ -44,10 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     old.setAttribute(QStringLiteral("Parameter"), QStringLiteral("0001"));
     p.appendChild(old);
 
-    const Outcome o = ImportRows(p, table.rows, columns, sep);
+    const QList<QStringList> rows = bTitles ? table.rows.mid(1) : table.rows;
+    const Outcome o = ImportRows(p, rows, columns, sep, bAppend ? Mode::Append : Mode::Replace);
     const int nValues = p.childElements().size();
+    fuzz::Require(ValueCount(p) == nValues, "the value count counts the values");
     if (o.ok())
-        fuzz::Require(nValues == table.rows.size(), "one value per row");
+        fuzz::Require(nValues == rows.size() + (bAppend ? 1 : 0), "one value per row");
     else
         fuzz::Require(nValues == 1 && p.childElements().at(0) == old, "a failed import keeps the old values");
     fuzz::Require(fuzz::ParsesBack(doc), "the data set can be saved");
