@@ -77,7 +77,7 @@ void TestShownHeader::missingLists()
     CReferenceData ref;
     QVERIFY(ref.LoadReferenceData(testDataPath(QStringLiteral("keydata-small.dat"))).ok());
     xml::Element root = ref.root();
-    for (const QString name : {QStringLiteral("ObjArt"), QStringLiteral("Labor")})
+    for (const QString &name : {QStringLiteral("ObjArt"), QStringLiteral("Labor")})
         for (xml::Element list = root.firstChildElement(name); !list.isNull(); list = root.firstChildElement(name))
             root.removeChild(list);
     ref.invalidateIndexes();
