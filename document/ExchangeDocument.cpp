@@ -118,12 +118,13 @@ void NormalizeCodes(xml::Document &doc)
     };
     const QString sep = QStringLiteral(": ");
     for (const CodeGroup &g : groups) {
+        QStringList names;
+        for (const char *a : g.attributes)
+            names.append(QString::fromLatin1(a));
         const QList<xml::Element> elements = doc.selectNodes(QString::fromLatin1(g.xpath)).elements();
         for (xml::Element e : elements) {
-            for (const char *a : g.attributes) {
-                const QString name = QString::fromLatin1(a);
-                if (!e.hasAttribute(name))
-                    continue;
+            for (const QString &name : names) {
+                // A missing attribute reads as empty and holds no separator.
                 const QString value = e.getAttribute(name);
                 const int pos = value.indexOf(sep);
                 if (pos >= 0)

@@ -48,22 +48,25 @@ bool HasWindows1252Byte(QChar c)
 
 QByteArray ToWindows1252(const QString &text, int *nUnmappable)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    // At most one byte per UTF-16 unit (a surrogate pair gives one "?"): written in place, the
+    // unused end cut off.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *p = out.data();
     int nLost = 0;
     const int n = int(text.size());
     for (int i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         const int b = ByteFor(c.unicode());
         if (b >= 0) {
-            out += char(b);
+            *p++ = char(b);
             continue;
         }
         if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
             ++i;
-        out += '?';
+        *p++ = '?';
         ++nLost;
     }
+    out.truncate(p - out.constData());
     if (nUnmappable)
         *nUnmappable = nLost;
     return out;

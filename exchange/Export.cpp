@@ -236,9 +236,11 @@ Outcome WriteExportFile(xml::Document &doc, const QString &path, Unmappable unma
 QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, const xml::Element &initDaten)
 {
     QList<UnmappableCharacter> found;
-    const auto look = [&found](const QString &value, const QString &place) {
+    // The place is put into words only for a value that holds such a character: the data set's
+    // values rarely do, and naming every place would cost more than the search.
+    const auto look = [&found](const QString &value, const auto &place) {
         if (const char32_t c = CodePage::FirstUnmappable(value))
-            found.append({place, c});
+            found.append({place(), c});
     };
     const xml::Element root = doc.documentElement();
     if (root.isNull())
@@ -259,13 +261,13 @@ QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, co
             const QString value = kopfValue(QString::fromLatin1(rows[i].attribute));
             if (qstrcmp(rows[i].attribute, "Art_des_ueberwachten_Objekts") == 0 && value.startsWith(QLatin1Char('#')))
                 continue; // not written
-            look(value, place);
+            look(value, [&place] { return place; });
         } else if (!initDaten.isNull()) {
             // The laboratory's name; an empty or unknown code has none, and its line stays empty.
             const xml::Element lab = initDaten.selectSingleNode(QStringLiteral("Labor/*[@Code=$code]"),
                                                                 {{QStringLiteral("code"), kopfValue(QStringLiteral("Labor"))}});
             if (!lab.isNull())
-                look(lab.getAttribute(QStringLiteral("Text")), place);
+                look(lab.getAttribute(QStringLiteral("Text")), [&place] { return place; });
         }
     }
 
@@ -284,17 +286,18 @@ QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, co
             continue;
         for (const auto &c : pColumns)
             look(p.getAttribute(QString::fromLatin1(c.attribute)),
-                 DescribeCheckPlace(CheckPlace::sampling(nP, c.column)));
+                 [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, c.column)); });
         int nW = 0;
         for (const xml::Element &w : p.childElements()) {
             if (w.tagName() != QLatin1String("W"))
                 continue;
             for (const auto &c : wColumns)
                 look(w.getAttribute(QString::fromLatin1(c.attribute)),
-                     DescribeCheckPlace(CheckPlace::value(nP, nW, c.column)));
+                     [&] { return DescribeCheckPlace(CheckPlace::value(nP, nW, c.column)); });
             ++nW;
         }
-        look(p.getAttribute(QStringLiteral("Bemerkung")), DescribeCheckPlace(CheckPlace::sampling(nP, 10)));
+        look(p.getAttribute(QStringLiteral("Bemerkung")),
+             [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, 10)); });
         ++nP;
     }
 
@@ -302,8 +305,11 @@ QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, co
     const xml::Element beurteilung = root.firstChildElement(QStringLiteral("Beurteilung"));
     if (!beurteilung.isNull()) {
         int nLine = 0;
-        for (const xml::Element &z : beurteilung.childElements())
-            look(z.getAttribute(QStringLiteral("Text")), QStringLiteral("Beurteilung, Zeile %1").arg(++nLine));
+        for (const xml::Element &z : beurteilung.childElements()) {
+            ++nLine;
+            look(z.getAttribute(QStringLiteral("Text")),
+                 [&] { return QStringLiteral("Beurteilung, Zeile %1").arg(nLine); });
+        }
     }
     return found;
 }

@@ -65,6 +65,47 @@ QList<Node> evaluate(xmlDocPtr doc, xmlNodePtr context, const QString &expr, con
     return out;
 }
 
+// A name (of an attribute or element) as the UTF-8 that libxml2 takes. Names are short and
+// nearly always ASCII: those are converted into the object itself, without a heap allocation;
+// any other goes through toUtf8(). The bytes are the same either way.
+class Utf8Name
+{
+public:
+    explicit Utf8Name(const QString &name)
+    {
+        const qsizetype n = name.size();
+        if (n < qsizetype(sizeof m_Buffer)) {
+            const QChar *u = name.constData();
+            qsizetype i = 0;
+            for (; i < n && u[i].unicode() < 0x80; ++i)
+                m_Buffer[i] = char(u[i].unicode());
+            if (i == n) {
+                m_Buffer[n] = 0;
+                m_pData = m_Buffer;
+                m_nSize = n;
+                return;
+            }
+        }
+        m_Heap = name.toUtf8();
+        m_pData = m_Heap.constData();
+        m_nSize = m_Heap.size();
+    }
+    Utf8Name(const Utf8Name &) = delete;
+    Utf8Name &operator=(const Utf8Name &) = delete;
+
+    const xmlChar *x() const { return reinterpret_cast<const xmlChar *>(m_pData); }
+    // The bytes without a copy, valid while this object lives.
+    QByteArray view() const { return QByteArray::fromRawData(m_pData, m_nSize); }
+    // A copy that outlives this object.
+    QByteArray bytes() const { return QByteArray(m_pData, m_nSize); }
+
+private:
+    char m_Buffer[64];
+    QByteArray m_Heap;
+    const char *m_pData = nullptr;
+    qsizetype m_nSize = 0;
+};
+
 bool isDescendantOrSelf(xmlNodePtr node, xmlNodePtr ancestor)
 {
     for (xmlNodePtr p = node; p; p = p->parent)
@@ -159,8 +200,19 @@ static void requireElement(const Element &e)
 QString Element::getAttribute(const QString &name) const
 {
     requireElement(*this);
-    const QByteArray n = name.toUtf8();
-    xmlChar *v = xmlGetNoNsProp(m_p, X(n));
+    const Utf8Name n(name);
+    // The common case read in place: the attribute without a namespace whose value is one
+    // text node. Anything else (entity references, a default from a DTD, no such attribute)
+    // is left to libxml2, which makes a copy of the value.
+    for (xmlAttrPtr a = m_p->properties; a; a = a->next) {
+        if (a->ns == nullptr && xmlStrEqual(a->name, n.x())) {
+            const xmlNodePtr c = a->children;
+            if (c && !c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE))
+                return fromXml(c->content);
+            break;
+        }
+    }
+    xmlChar *v = xmlGetNoNsProp(m_p, n.x());
     if (!v)
         return QString();
     QString s = fromXml(v);
@@ -171,8 +223,8 @@ QString Element::getAttribute(const QString &name) const
 bool Element::hasAttribute(const QString &name) const
 {
     requireElement(*this);
-    const QByteArray n = name.toUtf8();
-    return xmlHasNsProp(m_p, X(n), nullptr) != nullptr;
+    const Utf8Name n(name);
+    return xmlHasNsProp(m_p, n.x(), nullptr) != nullptr;
 }
 
 // Whether an attribute name would name an attribute in a namespace (xml:lang, a prefix bound
@@ -192,8 +244,9 @@ static bool namesNamespace(xmlNodePtr element, const QByteArray &name)
 void Element::setAttribute(const QString &name, const QString &value)
 {
     requireElement(*this);
-    const QByteArray n = name.toUtf8();
-    if (xmlValidateName(X(n), 0) != 0 || namesNamespace(m_p, n))
+    const Utf8Name name8(name);
+    const QByteArray n = name8.view();
+    if (xmlValidateName(name8.x(), 0) != 0 || namesNamespace(m_p, n))
         throw Error(QStringLiteral("Ungültiger Attributname \"%1\".").arg(name));
     const QByteArray v = value.toUtf8();
     ChangeJournal *journal = journalOf(m_p);
@@ -203,13 +256,13 @@ void Element::setAttribute(const QString &name, const QString &value)
     // The attribute without a namespace of exactly that name, as every read takes it. An
     // existing one keeps its place, a new one goes to the end; the value is stored as text,
     // never parsed for entity references.
-    if (!xmlSetNsProp(m_p, nullptr, X(n), X(v)))
+    if (!xmlSetNsProp(m_p, nullptr, name8.x(), X(v)))
         throw Error(QStringLiteral("Das Attribut \"%1\" kann nicht gesetzt werden.").arg(name));
     if (journal && (!before.exists || before.value != v)) {
         const AttributeState after = attributeState(m_p, n);
         ChangeSet::Op op;
         op.node = m_p;
-        op.name = n;
+        op.name = name8.bytes();
         op.hadBefore = before.exists;
         op.before = before.value;
         op.indexBefore = before.index;

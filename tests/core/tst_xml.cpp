@@ -14,6 +14,8 @@ class TestXml : public QObject
 private slots:
     void attributesKeepTheirPlace();
     void absentAttributeReadsEmpty();
+    void attributeReadsItsWholeValue_data();
+    void attributeReadsItsWholeValue();
     void selectionFollowsDocumentOrder();
     void variablesAreNeverQueryText_data();
     void variablesAreNeverQueryText();
@@ -60,6 +62,39 @@ void TestXml::absentAttributeReadsEmpty()
     QCOMPARE(r.getAttribute("missing"), QString());
     QVERIFY(!r.hasAttribute("missing"));
     QVERIFY(r.hasAttribute("a"));
+}
+
+// However libxml2 holds a value (one text node, text and entity references, a default of the
+// document type, a name beyond ASCII or longer than a short buffer), it reads back whole, and
+// an attribute in a namespace is never read for the plain name.
+void TestXml::attributeReadsItsWholeValue_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    const QString longName = QString(70, QLatin1Char('n'));
+    QTest::newRow("text") << "<r a='Wert 1'/>" << "a" << "Wert 1";
+    QTest::newRow("empty") << "<r a=''/>" << "a" << "";
+    QTest::newRow("character references") << "<r a='x&amp;y&#233;&lt;'/>" << "a" << "x&y\u00E9<";
+    QTest::newRow("entity reference") << "<!DOCTYPE r [<!ENTITY e 'mitte'>]><r a='vor&e;nach'/>" << "a"
+                                      << "vormittenach";
+    QTest::newRow("only an entity reference") << "<!DOCTYPE r [<!ENTITY e 'ganz'>]><r a='&e;'/>" << "a" << "ganz";
+    QTest::newRow("default of the document type") << "<!DOCTYPE r [<!ATTLIST r a CDATA 'vorgabe'>]><r/>" << "a"
+                                                  << "vorgabe";
+    QTest::newRow("name beyond ASCII") << "<r \u00C4nderung='ja' a='nein'/>" << "\u00C4nderung" << "ja";
+    QTest::newRow("long name") << "<r " + longName + "='lang' a='kurz'/>" << longName << "lang";
+    QTest::newRow("namespaced twin") << "<r xmlns:x='urn:x' x:a='fremd'/>" << "a" << "";
+    QTest::newRow("namespaced twin first") << "<r xmlns:x='urn:x' x:a='fremd' a='eigen'/>" << "a" << "eigen";
+}
+
+void TestXml::attributeReadsItsWholeValue()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    xml::Document doc;
+    QVERIFY(doc.loadXML(document));
+    QCOMPARE(doc.documentElement().getAttribute(name), value);
 }
 
 void TestXml::selectionFollowsDocumentOrder()
