@@ -210,8 +210,8 @@ int main(int argc, char *argv[])
     // One committed cell in the last sampling: the row finds its element among 2,000.
     const int nLast = pSamplings->GetRowCount() - 1;
     const Figures commit = measure(s.nRuns, [&] {
-        pSamplings->GoToCell(nLast, CProbenahmeList::COL_BEMERKUNG, true);
-        pSamplings->GetEditCtrl(CProbenahmeList::COL_BEMERKUNG)->setText(QStringLiteral("geändert"));
+        pSamplings->GoToCell(nLast, SamplingColumn::Bemerkung, true);
+        pSamplings->GetEditCtrl(SamplingColumn::Bemerkung)->setText(QStringLiteral("geändert"));
         pSamplings->CommitEditor(false);
     });
     print("commit of a cell in the last sampling", commit, commit);
@@ -223,8 +223,8 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < nSteps; ++i) {
-            pSamplings->GoToCell(i % pSamplings->GetRowCount(), CProbenahmeList::COL_BEMERKUNG, true);
-            pSamplings->GetEditCtrl(CProbenahmeList::COL_BEMERKUNG)->setText(QStringLiteral("Schritt %1").arg(i));
+            pSamplings->GoToCell(i % pSamplings->GetRowCount(), SamplingColumn::Bemerkung, true);
+            pSamplings->GetEditCtrl(SamplingColumn::Bemerkung)->setText(QStringLiteral("Schritt %1").arg(i));
             pSamplings->CommitEditor(false);
             undo.checkpoint();
         }

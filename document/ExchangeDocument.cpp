@@ -1,5 +1,6 @@
 #include "document/ExchangeDocument.h"
 
+#include "document/DataSchema.h"
 #include "document/Documents.h"
 #include "document/TextRules.h"
 
@@ -17,19 +18,19 @@ namespace ExchangeDocument {
 namespace {
 
 const char *const kKopfAttributes[] = {
-    "Schnittstellenversion",
-    "Datum_des_ersten_Speicherns",
-    "Ueberwachungsdatum",
-    "Art_des_ueberwachten_Objekts",
-    "Uebergeordnete_Objektkennzahl",
-    "Bezeichnung",
-    "Art_der_Ueberwachung",
-    "Anlass_der_Untersuchung",
-    "Labor",
-    "Name_Betreiber_Traeger_Unternehmen",
-    "Absender",
-    "Empfaenger",
-    "Betreff",
+    Schema::Kopf::Schnittstellenversion,
+    Schema::Kopf::ErstesSpeichern,
+    Schema::Kopf::Ueberwachungsdatum,
+    Schema::Kopf::Objektart,
+    Schema::Kopf::Kennzahl,
+    Schema::Kopf::Bezeichnung,
+    Schema::Kopf::UeArt,
+    Schema::Kopf::UeAnlass,
+    Schema::Kopf::Labor,
+    Schema::Kopf::Betreiber,
+    Schema::Kopf::Absender,
+    Schema::Kopf::Empfaenger,
+    Schema::Kopf::Betreff,
 };
 
 struct CodeGroup
@@ -112,9 +113,9 @@ void HandOutIdentifiers(xml::Document &doc)
 void NormalizeCodes(xml::Document &doc)
 {
     static const CodeGroup groups[] = {
-        {".//Kopf", {"Art_des_ueberwachten_Objekts", "Art_der_Ueberwachung", "Anlass_der_Untersuchung", "Labor"}},
-        {".//P", {"Medium", "Probengewinnung"}},
-        {".//W", {"Parameter", "Probenvorbehandlung"}},
+        {".//Kopf", {Schema::Kopf::Objektart, Schema::Kopf::UeArt, Schema::Kopf::UeAnlass, Schema::Kopf::Labor}},
+        {".//P", {Schema::P::Medium, Schema::P::Probengewinnung}},
+        {".//W", {Schema::W::Parameter, Schema::W::Probenvorbehandlung}},
     };
     const QString sep = QStringLiteral(": ");
     for (const CodeGroup &g : groups) {

@@ -60,23 +60,23 @@ constexpr int kMsgVorbehandlungUngueltig = 1208;
 // What follows the message of an invalid Kennzahl, before the reason.
 const QString kReasonLead = QStringLiteral("\n\n=> ");
 
-const QString kAttrStelle = QStringLiteral("Mess_und_Probenahmestelle");
-const QString kAttrDatum = QStringLiteral("Probenahme_Datum");
-const QString kAttrUhrzeit = QStringLiteral("Probenahme_Uhrzeit");
-const QString kAttrMedium = QStringLiteral("Medium");
-const QString kAttrGewinnung = QStringLiteral("Probengewinnung");
-const QString kAttrParameter = QStringLiteral("Parameter");
-const QString kAttrSonderzeichen = QStringLiteral("Sonderzeichen");
-const QString kAttrMesswert = QStringLiteral("Messwert");
-const QString kAttrVorbehandlung = QStringLiteral("Probenvorbehandlung");
-const QString kAttrCode = QStringLiteral("Code");
+const QString kAttrStelle = Schema::Name(Schema::P::Stelle);
+const QString kAttrDatum = Schema::Name(Schema::P::Datum);
+const QString kAttrUhrzeit = Schema::Name(Schema::P::Uhrzeit);
+const QString kAttrMedium = Schema::Name(Schema::P::Medium);
+const QString kAttrGewinnung = Schema::Name(Schema::P::Probengewinnung);
+const QString kAttrParameter = Schema::Name(Schema::W::Parameter);
+const QString kAttrSonderzeichen = Schema::Name(Schema::W::Sonderzeichen);
+const QString kAttrMesswert = Schema::Name(Schema::W::Messwert);
+const QString kAttrVorbehandlung = Schema::Name(Schema::W::Probenvorbehandlung);
+const QString kAttrCode = Schema::Name(Schema::kCode);
 
-const QString kListObjArt = QStringLiteral("ObjArt");
-const QString kListLabor = QStringLiteral("Labor");
-const QString kListMedium = QStringLiteral("Medium");
-const QString kListGewinnung = QStringLiteral("Probengewinnung");
-const QString kListParameter = QStringLiteral("Parameter");
-const QString kListVorbehandlung = QStringLiteral("Probenvorbehandlung");
+const QString kListObjArt = Schema::Name(Schema::List::ObjArt);
+const QString kListLabor = Schema::Name(Schema::List::Labor);
+const QString kListMedium = Schema::Name(Schema::List::Medium);
+const QString kListGewinnung = Schema::Name(Schema::List::Probengewinnung);
+const QString kListParameter = Schema::Name(Schema::List::Parameter);
+const QString kListVorbehandlung = Schema::Name(Schema::List::Probenvorbehandlung);
 
 const QString kSignNotObserved = QStringLiteral("B");
 
@@ -709,22 +709,16 @@ QString HeaderControlLabel(int control)
 
 QString SamplingColumnCaption(int column)
 {
-    static const char *const captions[] = {
-        "lfd.Nr.", "Kennzahl *", "Name der Mess-/Probenahmestelle", "Datum *", "Uhrzeit *",
-        "Probennummer", "Medium *", "Probengewinnung *", "Name der Wassergewinnungsanlage",
-        "Messprogramm", "Bemerkung"};
-    if (column < 0 || column >= int(std::size(captions)))
+    if (column < 0 || column >= SamplingColumn::Count)
         return QString();
-    return QString::fromUtf8(captions[column]);
+    return Schema::SamplingColumnDef(column).caption();
 }
 
 QString ValueColumnCaption(int column)
 {
-    static const char *const captions[] = {"lfd.Nr.", "Parameter *", "Sonderzeichen", "Messwert",
-                                           "Probenvorbehandlung"};
-    if (column < 0 || column >= int(std::size(captions)))
+    if (column < 0 || column >= ValueColumn::Count)
         return QString();
-    return QString::fromUtf8(captions[column]);
+    return Schema::ValueColumnDef(column).caption();
 }
 
 QString DescribeCheckPlace(const CheckPlace &place)

@@ -9,6 +9,7 @@
 // The same rules also run as the full check, which goes on after a fault and lists every fault
 // of the data set (CheckPlausibilityAll).
 
+#include "document/DataSchema.h"
 #include "document/Messages.h"
 #include "document/xml/Xml.h"
 
@@ -18,32 +19,6 @@
 #include <functional>
 
 class CReferenceData;
-
-// Ids of the header controls of the main form that the header check reads and names.
-namespace HeaderControl {
-constexpr int Ueberwachungsdatum = 1007;
-constexpr int Labor = 1008;
-constexpr int Betreiber = 1013;
-constexpr int Betreff = 1016;
-constexpr int Art = 1017;
-constexpr int Name = 1018;
-constexpr int Kennzahl = 1019;
-constexpr int Empfaenger = 1020;
-} // namespace HeaderControl
-
-// Columns of the samplings grid and of the values grid that the samplings check names.
-namespace SamplingColumn {
-constexpr int Kennzahl = 1;
-constexpr int Datum = 3;
-constexpr int Uhrzeit = 4;
-constexpr int Medium = 6;
-constexpr int Probengewinnung = 7;
-} // namespace SamplingColumn
-namespace ValueColumn {
-constexpr int Parameter = 1;
-constexpr int Messwert = 3;
-constexpr int Probenvorbehandlung = 4;
-} // namespace ValueColumn
 
 // The texts of the header controls as the form shows them. The check removes trailing white
 // space itself.
@@ -142,6 +117,7 @@ HeaderCheckInput HeaderCheckInputFromKopf(const xml::Document &doc, const CRefer
 QString DescribeCheckPlace(const CheckPlace &place);
 // The label of a header control in one line ("" for an unknown id).
 QString HeaderControlLabel(int control);
-// The captions of the columns of the samplings grid (0-10) and of the values grid (0-4).
+// The captions of the columns of the samplings grid (0-10) and of the values grid (0-4), as
+// the grids show them; "" for a column outside the grid.
 QString SamplingColumnCaption(int column);
 QString ValueColumnCaption(int column);

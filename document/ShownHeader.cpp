@@ -1,5 +1,6 @@
 #include "document/ShownHeader.h"
 
+#include "document/DataSchema.h"
 #include "document/FieldFormats.h"
 #include "document/ReferenceData.h"
 
@@ -29,23 +30,23 @@ int ShownIndex(const CReferenceData &ref, const QString &list, const QString &co
 bool ShownHeaderFromKopf(const xml::Document &doc, const CReferenceData &ref, ShownHeader &shown)
 {
     const xml::Element root = doc.documentElement();
-    const xml::Element kopf = root.isNull() ? xml::Element() : root.firstChildElement(QStringLiteral("Kopf"));
+    const xml::Element kopf = root.isNull() ? xml::Element() : root.firstChildElement(Schema::Name(Schema::kKopf));
     if (kopf.isNull())
         return false;
 
     ShownHeader h;
-    h.sUeberwachungsdatum = kopf.getAttribute(QStringLiteral("Ueberwachungsdatum"));
+    h.sUeberwachungsdatum = kopf.getAttribute(Schema::Name(Schema::Kopf::Ueberwachungsdatum));
     // An unknown object kind shows the last entry, unknown codes of the other lists the first.
-    h.nObjArt = ShownIndex(ref, QStringLiteral("ObjArt"), kopf.getAttribute(QStringLiteral("Art_des_ueberwachten_Objekts")), true);
-    h.sKennzahl = kopf.getAttribute(QStringLiteral("Uebergeordnete_Objektkennzahl"));
+    h.nObjArt = ShownIndex(ref, QStringLiteral("ObjArt"), kopf.getAttribute(Schema::Name(Schema::Kopf::Objektart)), true);
+    h.sKennzahl = kopf.getAttribute(Schema::Name(Schema::Kopf::Kennzahl));
     FormatKennzahl(h.sKennzahl); // the shown form when valid, else unchanged
-    h.sBezeichnung = kopf.getAttribute(QStringLiteral("Bezeichnung"));
-    h.nUeArt = ShownIndex(ref, QStringLiteral("UeArt"), kopf.getAttribute(QStringLiteral("Art_der_Ueberwachung")), false);
-    h.nUeAnlass = ShownIndex(ref, QStringLiteral("UeAnlass"), kopf.getAttribute(QStringLiteral("Anlass_der_Untersuchung")), false);
-    h.nLabor = ShownIndex(ref, QStringLiteral("Labor"), kopf.getAttribute(QStringLiteral("Labor")), false);
-    h.sBetreiber = kopf.getAttribute(QStringLiteral("Name_Betreiber_Traeger_Unternehmen"));
-    h.sEmpfaenger = kopf.getAttribute(QStringLiteral("Empfaenger"));
-    h.sBetreff = kopf.getAttribute(QStringLiteral("Betreff"));
+    h.sBezeichnung = kopf.getAttribute(Schema::Name(Schema::Kopf::Bezeichnung));
+    h.nUeArt = ShownIndex(ref, QStringLiteral("UeArt"), kopf.getAttribute(Schema::Name(Schema::Kopf::UeArt)), false);
+    h.nUeAnlass = ShownIndex(ref, QStringLiteral("UeAnlass"), kopf.getAttribute(Schema::Name(Schema::Kopf::UeAnlass)), false);
+    h.nLabor = ShownIndex(ref, QStringLiteral("Labor"), kopf.getAttribute(Schema::Name(Schema::Kopf::Labor)), false);
+    h.sBetreiber = kopf.getAttribute(Schema::Name(Schema::Kopf::Betreiber));
+    h.sEmpfaenger = kopf.getAttribute(Schema::Name(Schema::Kopf::Empfaenger));
+    h.sBetreff = kopf.getAttribute(Schema::Name(Schema::Kopf::Betreff));
     shown = h;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "exchange/ClipboardImport.h"
 #include "document/TextRules.h"
 
+#include "document/DataSchema.h"
 #include "document/Documents.h"
 #include "document/FieldFormats.h"
 #include "document/ReferenceData.h"
@@ -26,8 +27,8 @@ bool OnlyTabsAndBlanks(const QString &line)
 const std::array<QString, kAttributeCount> &Attributes()
 {
     static const std::array<QString, kAttributeCount> names = {
-        QStringLiteral("Parameter"), QStringLiteral("Sonderzeichen"), QStringLiteral("Messwert"),
-        QStringLiteral("Probenvorbehandlung")};
+        Schema::Name(Schema::W::Parameter), Schema::Name(Schema::W::Sonderzeichen),
+        Schema::Name(Schema::W::Messwert), Schema::Name(Schema::W::Probenvorbehandlung)};
     return names;
 }
 

@@ -2,6 +2,8 @@
 // The fixed texts of the ASCII exchange format: markers, the header table and the
 // data-line field tables. The reader and the export share them.
 
+#include "document/DataSchema.h"
+
 #include <QString>
 
 namespace ExchangeFormat {
@@ -34,20 +36,20 @@ constexpr int kLabornameRow = 8;   // index of "Laborname:"
 inline const HeaderRow *HeaderRows()
 {
     static const HeaderRow rows[kHeaderRowCount] = {
-        {u"Schnittstellenversion:", 3, "Schnittstellenversion", 9011},
-        {u"Datum des ersten Speicherns:", 10, "Datum_des_ersten_Speicherns", 9013},
-        {u"\u00DCberwachungsdatum:", 10, "Ueberwachungsdatum", 9014},
-        {u"Art der \u00DCberwachung:", 1, "Art_der_Ueberwachung", 9015},
-        {u"Anla\u00DF der Untersuchung:", 5, "Anlass_der_Untersuchung", 9016},
-        {u"Name Betreiber/Tr\u00E4ger/Unternehmen:", 62, "Name_Betreiber_Traeger_Unternehmen", 9017},
-        {u"Absender:", 62, "Absender", 9018},
-        {u"Labor - ID:", 3, "Labor", 9019},
+        {u"Schnittstellenversion:", 3, Schema::Kopf::Schnittstellenversion, 9011},
+        {u"Datum des ersten Speicherns:", 10, Schema::Kopf::ErstesSpeichern, 9013},
+        {u"\u00DCberwachungsdatum:", 10, Schema::Kopf::Ueberwachungsdatum, 9014},
+        {u"Art der \u00DCberwachung:", 1, Schema::Kopf::UeArt, 9015},
+        {u"Anla\u00DF der Untersuchung:", 5, Schema::Kopf::UeAnlass, 9016},
+        {u"Name Betreiber/Tr\u00E4ger/Unternehmen:", 62, Schema::Kopf::Betreiber, 9017},
+        {u"Absender:", 62, Schema::Kopf::Absender, 9018},
+        {u"Labor - ID:", 3, Schema::Kopf::Labor, 9019},
         {u"Laborname:", 50, nullptr, 9010},
-        {u"Empf\u00E4nger:", 50, "Empfaenger", 9021},
-        {u"Betreff:", 50, "Betreff", 9022},
-        {u"Art des \u00FCberwachten Objekts:", 30, "Art_des_ueberwachten_Objekts", 9023},
-        {u"\u00DCbergeordnete Objektkennzahl:", 13, "Uebergeordnete_Objektkennzahl", 9024},
-        {u"Bezeichnung:", 50, "Bezeichnung", 9025},
+        {u"Empf\u00E4nger:", 50, Schema::Kopf::Empfaenger, 9021},
+        {u"Betreff:", 50, Schema::Kopf::Betreff, 9022},
+        {u"Art des \u00FCberwachten Objekts:", 30, Schema::Kopf::Objektart, 9023},
+        {u"\u00DCbergeordnete Objektkennzahl:", 13, Schema::Kopf::Kennzahl, 9024},
+        {u"Bezeichnung:", 50, Schema::Kopf::Bezeichnung, 9025},
     };
     return rows;
 }
@@ -71,14 +73,14 @@ constexpr int kRemarkMaxLength = 70;
 inline const DataField *PFields()
 {
     static const DataField fields[kPFieldCount] = {
-        {"Proben_ID_des_Labors", 30, false},
-        {"Medium", 2, true},
-        {"Probenahme_Datum", 10, false},
-        {"Probenahme_Uhrzeit", 5, false},
-        {"Probengewinnung", 1, true},
-        {"Mess_und_Probenahmestelle", 13, false},
-        {"Name_der_Mess_und_Probenahmestelle", 50, false},
-        {"Name_der_Wassergewinnungsanlage", 50, false},
+        {Schema::P::Probennummer, 30, false},
+        {Schema::P::Medium, 2, true},
+        {Schema::P::Datum, 10, false},
+        {Schema::P::Uhrzeit, 5, false},
+        {Schema::P::Probengewinnung, 1, true},
+        {Schema::P::Stelle, 13, false},
+        {Schema::P::StellenName, 50, false},
+        {Schema::P::Anlagenname, 50, false},
     };
     return fields;
 }
@@ -86,10 +88,10 @@ inline const DataField *PFields()
 inline const DataField *WFields()
 {
     static const DataField fields[kWFieldCount] = {
-        {"Parameter", 4, true},
-        {"Probenvorbehandlung", 1, true},
-        {"Sonderzeichen", 1, false},
-        {"Messwert", 10, false},
+        {Schema::W::Parameter, 4, true},
+        {Schema::W::Probenvorbehandlung, 1, true},
+        {Schema::W::Sonderzeichen, 1, false},
+        {Schema::W::Messwert, 10, false},
     };
     return fields;
 }

@@ -1,5 +1,6 @@
 #include "exchange/ExchangeImport.h"
 
+#include "document/DataSchema.h"
 #include "document/ExchangeDocument.h"
 #include "exchange/CodePage.h"
 #include "exchange/ExchangeReader.h"
@@ -79,7 +80,7 @@ Outcome ImportExchangeText(xml::Document &doc, const QString &fileText)
         root.setAttribute(QStringLiteral("AppVersion"), ProgramVersion());
 
         // Step 7: the measurement network is "Meßnetz" in the file, "Messnetz" in the document.
-        const QString sKind = QStringLiteral("Art_des_ueberwachten_Objekts");
+        const QString sKind = Schema::Name(Schema::Kopf::Objektart);
         for (xml::Element kopf : root.childElements()) {
             if (kopf.tagName() != QLatin1String("Kopf") || !kopf.hasAttribute(sKind))
                 continue;

@@ -160,7 +160,7 @@ public:
             return;
         m_Out += QLatin1String("<P");
         m_Out += m_sPAttributes;
-        AppendDataAttribute(m_Out, "Bemerkung", m_sRemark, false);
+        AppendDataAttribute(m_Out, Schema::P::Bemerkung, m_sRemark, false);
         if (m_sWElements.isEmpty()) {
             m_Out += QLatin1String("/>\r\n"); // a sampling without values is an empty element
         } else {

@@ -1,5 +1,6 @@
 #include "exchange/Export.h"
 
+#include "document/DataSchema.h"
 #include "document/Documents.h"
 #include "document/FileWriter.h"
 #include "document/PlausibilityCheck.h"
@@ -16,7 +17,7 @@ namespace Export {
 
 namespace {
 
-const QString kObjectKindAttribute = QStringLiteral("Art_des_ueberwachten_Objekts");
+const QString kObjectKindAttribute = Schema::Name(Schema::Kopf::Objektart);
 
 xml::Element headerElement(xml::Document &doc)
 {
@@ -259,7 +260,7 @@ QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, co
         const QString place = QStringLiteral("Kopf, Feld ") + label;
         if (rows[i].attribute) {
             const QString value = kopfValue(QString::fromLatin1(rows[i].attribute));
-            if (qstrcmp(rows[i].attribute, "Art_des_ueberwachten_Objekts") == 0 && value.startsWith(QLatin1Char('#')))
+            if (qstrcmp(rows[i].attribute, Schema::Kopf::Objektart) == 0 && value.startsWith(QLatin1Char('#')))
                 continue; // not written
             look(value, [&place] { return place; });
         } else if (!initDaten.isNull()) {
@@ -272,32 +273,33 @@ QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, co
     }
 
     // Each sampling: its P line, its W lines, its B line; named by grid row and column.
-    static const struct { const char *attribute; int column; } pColumns[] = {
-        {"Proben_ID_des_Labors", 5}, {"Medium", 6}, {"Probenahme_Datum", 3}, {"Probenahme_Uhrzeit", 4},
-        {"Probengewinnung", 7}, {"Mess_und_Probenahmestelle", 1}, {"Name_der_Mess_und_Probenahmestelle", 2},
-        {"Name_der_Wassergewinnungsanlage", 8},
-    };
-    static const struct { const char *attribute; int column; } wColumns[] = {
-        {"Parameter", 1}, {"Probenvorbehandlung", 4}, {"Sonderzeichen", 2}, {"Messwert", 3},
-    };
+    // The fields of the P and W lines in their order, each named by the grid column that shows it.
+    std::vector<std::pair<QString, int>> pColumns, wColumns;
+    for (int i = 0; i < ExchangeFormat::kPFieldCount; ++i) {
+        const QString attribute = QString::fromLatin1(ExchangeFormat::PFields()[i].attribute);
+        pColumns.emplace_back(attribute, Schema::SamplingColumnOf(attribute));
+    }
+    for (int i = 0; i < ExchangeFormat::kWFieldCount; ++i) {
+        const QString attribute = QString::fromLatin1(ExchangeFormat::WFields()[i].attribute);
+        wColumns.emplace_back(attribute, Schema::ValueColumnOf(attribute));
+    }
     int nP = 0;
     for (const xml::Element &p : root.childElements()) {
-        if (p.tagName() != QLatin1String("P"))
+        if (p.tagName() != QLatin1String(Schema::kSampling))
             continue;
         for (const auto &c : pColumns)
-            look(p.getAttribute(QString::fromLatin1(c.attribute)),
-                 [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, c.column)); });
+            look(p.getAttribute(c.first), [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, c.second)); });
         int nW = 0;
         for (const xml::Element &w : p.childElements()) {
-            if (w.tagName() != QLatin1String("W"))
+            if (w.tagName() != QLatin1String(Schema::kValue))
                 continue;
             for (const auto &c : wColumns)
-                look(w.getAttribute(QString::fromLatin1(c.attribute)),
-                     [&] { return DescribeCheckPlace(CheckPlace::value(nP, nW, c.column)); });
+                look(w.getAttribute(c.first),
+                     [&] { return DescribeCheckPlace(CheckPlace::value(nP, nW, c.second)); });
             ++nW;
         }
-        look(p.getAttribute(QStringLiteral("Bemerkung")),
-             [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, 10)); });
+        look(p.getAttribute(Schema::SamplingColumnDef(SamplingColumn::Bemerkung).attribute()),
+             [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, SamplingColumn::Bemerkung)); });
         ++nP;
     }
 

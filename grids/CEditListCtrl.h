@@ -31,15 +31,6 @@ class QKeyEvent;
 class QLineEdit;
 class QMouseEvent;
 
-// One column of a grid that edits attributes of XML elements. The grids keep constant
-// tables of these records, indexed by column.
-struct ColumnDef
-{
-    const char *pszAttribute; // attribute edited in the column; nullptr for the running number
-    bool bShowCode;           // a coded value is shown as its code, ": " and its text
-    const char *pszHeader;    // header text (UTF-8)
-};
-
 // Identifier of the next editor that any grid creates; starts at 100 and is incremented by
 // every creation, so the identifiers of all editors of all grids are distinct.
 extern int g_nNextEditorID;

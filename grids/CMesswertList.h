@@ -3,43 +3,24 @@
 //
 // Shows the W elements of one sampling, the P element whose ID is m_nProbenahmeID, one row per
 // W in document order; column 0 shows the running number, columns 1-4 the attributes of the W
-// element. Like the samplings grid it holds no data of its own: every committed cell is
-// written at once into its W element, every row the grid appends creates a W element at the
-// end of the P element, every row it removes deletes one. Each row keeps the ID of its W
-// element as its item data.
+// element (the column table of document/DataSchema.h). Like the samplings grid it holds no
+// data of its own: every committed cell is written at once into its W element, every row the
+// grid appends creates a W element at the end of the P element, every row it removes deletes
+// one (CElementList).
 //
 // The grid follows the selection of the samplings grid: the main form calls LoadValues with
 // the selected row's item data (bForce false) on every selection change, and
 // CommitAndDropEmptyRow(true) followed by ResetRows when no sampling is selected.
-//
-// Errors of the XML services inside the grid's operations are shown with their description
-// (Messages().showError) and leave the grid usable.
 
-#include "grids/CEditListCtrl.h"
+#include "grids/CElementList.h"
 
-#include "document/xml/Xml.h"
-
-#include <array>
-
-class CMesswertList : public CEditListCtrl
+class CMesswertList : public CElementList
 {
     Q_OBJECT
 
 public:
-    enum {
-        COLUMN_COUNT = 5,
-        COL_NUMBER = 0,
-        COL_PARAMETER = 1,
-        COL_SONDERZEICHEN = 2,
-        COL_MESSWERT = 3,
-        COL_PROBENVORBEHANDLUNG = 4,
-    };
-
     explicit CMesswertList(QWidget *pParent = nullptr);
     ~CMesswertList() override;
-
-    // The constant column table: attribute, show-code flag and header of every column.
-    static const ColumnDef &Column(int nCol);
 
     // --- overrides (AutoSizeColumns is the base's) -----------------------------------------
     // Forgets the shown sampling (m_nProbenahmeID 0), then the base.
@@ -48,13 +29,8 @@ public:
     bool InitGrid() override;
     // Writes the committed text into the row's W element and returns the cell text.
     QString CellTextFromEditor(int nRow, int nCol, QString &strText, int nComboIndex) override;
-    // Running number, a fresh ID, and a W element with its four empty attributes in the
-    // shown sampling (none when no sampling is shown).
-    void OnRowAdded(int nRow) override;
-    // Removes the row's W element and renumbers the rows after it.
-    void OnRowRemoving(int nRow) override;
-    // True outside the grid, or when columns 1-4 are all empty.
-    bool IsRowEmpty(int nRow) const override;
+    // The shown sampling (SamplingElement); a row appended while none is shown has no element.
+    xml::Element ParentElement() const override;
 
     // Shows the values of the P element with that ID. First commits the pending edit and
     // drops an empty current row of the sampling shown so far. Without bForce, an ID of 0 or
@@ -67,18 +43,8 @@ public:
 
     // The P element shown: the child P of the root whose ID is m_nProbenahmeID, or null.
     xml::Element SamplingElement() const;
-    // The W element of a row: the child W of the shown P whose ID equals the row's item data;
-    // null when there is none (also for a row outside the grid).
-    xml::Element ElementOfRow(int nRow) const;
 
-    // --- row commands ----------------------------------------------------------------------
-    // Move the selected value one place up or down: its W element changes places with the
-    // neighbour's inside the shown P, and the two rows exchange their contents while the
-    // running numbers stay; the caret follows the moved row. Nothing happens at the top (Up),
-    // at the bottom (Down), on an empty last row (Up) or when either element is missing.
-    // Errors of the XML services travel on to the caller. DeleteCurrentRow is the base's.
-    void MoveRowUp();
-    void MoveRowDown();
+    // --- row commands (MoveRowUp, MoveRowDown: CElementList) -------------------------------
     // The search that fits the current cell (only when the current row lies in the grid):
     // - Parameter column: the parameter search; on OK the Parameter cell is opened and its
     //   list editor selects the first entry that begins with the chosen code.
@@ -104,13 +70,8 @@ protected:
     bool OnPasteLines(const QString &strText) override;
 
 private:
-    bool MoveElementBefore(int nMoved, int nBefore);
     void FindParameter();
     void FindSubKey();
 
-    QString ChosenEntryText(int nCol, int nComboIndex, QString *pstrCode) const;
-
     int m_nProbenahmeID = 0;
-    // The code list behind a column (columns 1 and 4 only), held from InitGrid on.
-    std::array<xml::Element, COLUMN_COUNT> m_CodeLists;
 };

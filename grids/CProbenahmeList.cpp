@@ -3,7 +3,6 @@
 #include "document/Documents.h"
 #include "document/FieldFormats.h"
 #include "document/Messages.h"
-#include "document/ReferenceData.h"
 #include "document/TextRules.h"
 #include "exchange/ClipboardImport.h"
 #include "grids/GridElements.h"
@@ -13,62 +12,34 @@
 #include <QHeaderView>
 #include <QLineEdit>
 
-#include <vector>
 
 namespace {
 
-// The columns of the grid: attribute of P, show-code flag, header.
-const ColumnDef kColumns[CProbenahmeList::COLUMN_COUNT] = {
-    {nullptr, false, "lfd.Nr."},
-    {"Mess_und_Probenahmestelle", false, "Kennzahl *"},
-    {"Name_der_Mess_und_Probenahmestelle", false, "Name der Mess-/Probenahmestelle"},
-    {"Probenahme_Datum", false, "Datum *"},
-    {"Probenahme_Uhrzeit", false, "Uhrzeit *"},
-    {"Proben_ID_des_Labors", false, "Probennummer"},
-    {"Medium", false, "Medium *"},
-    {"Probengewinnung", true, "Probengewinnung *"},
-    {"Name_der_Wassergewinnungsanlage", false, "Name der Wassergewinnungsanlage"},
-    {"Messprogramm", false, "Messprogramm"},
-    {"Bemerkung", false, "Bemerkung"},
-};
-
 // Character limits of the edit boxes (0: the column has a drop-down list or no editor).
-const int kMaxChars[CProbenahmeList::COLUMN_COUNT] = {0, 15, 50, 10, 5, 30, 0, 0, 50, 50, 70};
+const int kMaxChars[SamplingColumn::Count] = {0, 15, 50, 10, 5, 30, 0, 0, 50, 50, 70};
 
-// The reference list behind each drop-down column and the width of its open list in pixels.
+// The drop-down columns and the width of their open lists in pixels.
 struct CodeListColumn
 {
     int nCol;
-    const char *pszList;
     int nDroppedWidth;
 };
 const CodeListColumn kCodeListColumns[] = {
-    {CProbenahmeList::COL_MEDIUM, "Medium", 190},
-    {CProbenahmeList::COL_PROBENGEWINNUNG, "Probengewinnung", 370},
+    {SamplingColumn::Medium, 190},
+    {SamplingColumn::Probengewinnung, 370},
 };
-
-QString AttributeName(int nCol)
-{
-    return QString::fromLatin1(kColumns[nCol].pszAttribute);
-}
-
-const QString &IDName()
-{
-    static const QString s = QStringLiteral("ID");
-    return s;
-}
 
 } // namespace
 
 CProbenahmeList::CProbenahmeList(QWidget *pParent)
-    : CEditListCtrl(pParent)
+    : CElementList(Schema::kSamplingColumns, SamplingColumn::Count, Schema::kSampling, pParent)
 {
     // While column 8 is hidden nothing widens it: neither a drag of its border (refused in
     // OnHeaderBeginTrack) nor the header's own sizing to contents on a double click.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int nLogical, int, int nNewSize) {
-                if (nLogical == COL_PLANT_NAME && !m_bShowPlantName && nNewSize != 0)
-                    horizontalHeader()->resizeSection(COL_PLANT_NAME, 0);
+                if (nLogical == SamplingColumn::PlantName && !m_bShowPlantName && nNewSize != 0)
+                    horizontalHeader()->resizeSection(SamplingColumn::PlantName, 0);
             });
 }
 
@@ -76,13 +47,6 @@ CProbenahmeList::~CProbenahmeList()
 {
     // A parked editor goes back to the grid, which destroys its editors.
     SetPlantNameEditorReachable(true);
-    for (xml::Element &list : m_CodeLists)
-        list = xml::Element();
-}
-
-const ColumnDef &CProbenahmeList::Column(int nCol)
-{
-    return kColumns[(nCol >= 0 && nCol < COLUMN_COUNT) ? nCol : 0];
 }
 
 // =========================================================================================
@@ -94,12 +58,10 @@ bool CProbenahmeList::InitGrid()
     CWaitCursor wait;
     CEditListCtrl::InitGrid();
 
-    for (int c = 0; c < COLUMN_COUNT; ++c)
-        InsertColumn(c, QString::fromUtf8(kColumns[c].pszHeader));
-    AutoSizeColumns();
+    InsertColumns();
 
-    for (int c = 1; c < COLUMN_COUNT; ++c) {
-        if (c == COL_MEDIUM || c == COL_PROBENGEWINNUNG)
+    for (int c = 1; c < SamplingColumn::Count; ++c) {
+        if (c == SamplingColumn::Medium || c == SamplingColumn::Probengewinnung)
             CreateComboCtrl(c, CBS_DROPDOWNLIST);
         else
             CreateEditCtrl(c, 0, kMaxChars[c]);
@@ -108,21 +70,8 @@ bool CProbenahmeList::InitGrid()
         SetPlantNameEditorReachable(false);
 
     try {
-        for (const CodeListColumn &column : kCodeListColumns) {
-            const xml::Element list = ReferenceData().ReferenceList(QString::fromLatin1(column.pszList));
-            if (list.isNull())
-                continue;
-            m_CodeLists[column.nCol] = list;
-            QComboBox *pCombo = GetComboCtrl(column.nCol);
-            if (!pCombo)
-                continue;
-            // Entry i of the drop-down list belongs to child i of the code list.
-            QStringList entries;
-            for (const xml::Element &entry : list.childElements())
-                entries << CReferenceData::ReferenceComboText(entry, kColumns[column.nCol].bShowCode);
-            pCombo->addItems(entries);
-            SetDroppedWidth(pCombo, column.nDroppedWidth);
-        }
+        for (const CodeListColumn &column : kCodeListColumns)
+            FillCodeListColumn(column.nCol, column.nDroppedWidth);
     } catch (const xml::Error &e) {
         Messages().showError(e.description());
     }
@@ -147,30 +96,30 @@ void CProbenahmeList::ShowPlantNameColumn(bool bShow)
 void CProbenahmeList::ApplyPlantNameColumn(bool bShow, bool bFit)
 {
     m_bShowPlantName = bShow;
-    if (GetColumnCount() <= COL_PLANT_NAME)
+    if (GetColumnCount() <= SamplingColumn::PlantName)
         return;
 
     if (bShow) {
         SetPlantNameEditorReachable(true);
-        if (bFit || GetColumnWidth(COL_PLANT_NAME) == 0)
-            AutoSizeColumn(COL_PLANT_NAME);
+        if (bFit || GetColumnWidth(SamplingColumn::PlantName) == 0)
+            AutoSizeColumn(SamplingColumn::PlantName);
         return;
     }
 
     // A name being typed into the column is dropped: the column is to stay empty.
-    if (m_nCurCol == COL_PLANT_NAME)
+    if (m_nCurCol == SamplingColumn::PlantName)
         HideEditor();
     SetPlantNameEditorReachable(false);
-    SetColumnWidth(COL_PLANT_NAME, 0);
+    SetColumnWidth(SamplingColumn::PlantName, 0);
     for (int r = 0; r < GetRowCount(); ++r)
-        if (!GetItemText(r, COL_PLANT_NAME).isEmpty())
-            SetItemText(r, COL_PLANT_NAME, QString());
+        if (!GetItemText(r, SamplingColumn::PlantName).isEmpty())
+            SetItemText(r, SamplingColumn::PlantName, QString());
 
     // The exception does not travel on into the signal or event that called us: it is shown
     // here, as every other error of the XML services in the grid.
     try {
-        const QString strAttribute = AttributeName(COL_PLANT_NAME);
-        const xml::NodeList samplings = DataDocument().selectNodes(QStringLiteral(".//P"));
+        const QString strAttribute = AttributeName(SamplingColumn::PlantName);
+        const xml::NodeList samplings = DataDocument().selectNodes(QStringLiteral(".//") + Schema::Name(Schema::kSampling));
         bool bChanged = false;
         for (const xml::Node &node : samplings) {
             xml::Element p(node);
@@ -189,7 +138,7 @@ void CProbenahmeList::ApplyPlantNameColumn(bool bShow, bool bFit)
 // column is shown again.
 void CProbenahmeList::SetPlantNameEditorReachable(bool bReachable)
 {
-    const quint16 nKey = static_cast<quint16>(COL_PLANT_NAME);
+    const quint16 nKey = static_cast<quint16>(SamplingColumn::PlantName);
     if (bReachable) {
         if (m_pParkedPlantNameEditor) {
             mc_Editors[nKey] = m_pParkedPlantNameEditor;
@@ -207,7 +156,7 @@ void CProbenahmeList::SetPlantNameEditorReachable(bool bReachable)
 
 bool CProbenahmeList::OnHeaderBeginTrack(int nCol)
 {
-    return nCol == COL_PLANT_NAME && !m_bShowPlantName;
+    return nCol == SamplingColumn::PlantName && !m_bShowPlantName;
 }
 
 // =========================================================================================
@@ -218,86 +167,31 @@ bool CProbenahmeList::LoadSamplings()
 {
     CWaitCursor wait;
     ResetRows();
-
-    // The cell texts are gathered first and put into the grid in one pass.
-    struct Row
-    {
-        quint32 nID;
-        QString astrCells[COLUMN_COUNT];
-    };
-    std::vector<Row> rows;
-    bool bResult = true;
-    try {
-        const xml::NodeList samplings = DataDocument().selectNodes(QStringLiteral(".//P"));
-        rows.reserve(samplings.size());
-        QString astrAttributes[COLUMN_COUNT];
-        for (int c = 1; c < COLUMN_COUNT; ++c)
-            astrAttributes[c] = AttributeName(c);
-        const QString astrLists[COLUMN_COUNT] = {
-            {}, {}, {}, {}, {}, {}, QStringLiteral("Medium"), QStringLiteral("Probengewinnung")};
-        const CReferenceData &reference = ReferenceData();
-
-        for (const xml::Node &node : samplings) {
-            const xml::Element p(node);
-            if (p.isNull())
-                continue;
-            const QString strID = p.getAttribute(IDName());
-            if (strID.isEmpty())
-                continue;
-            Row row;
-            row.nID = strID.toUInt();
-            row.astrCells[COL_NUMBER] = QString::number(rows.size() + 1);
-            for (int c = 1; c < COLUMN_COUNT; ++c) {
-                QString strValue = p.getAttribute(astrAttributes[c]);
-                if (!m_CodeLists[c].isNull())
-                    strValue = reference.ReferenceDisplayText(astrLists[c], strValue, kColumns[c].bShowCode);
-                else if (c == COL_KENNZAHL)
-                    FormatKennzahl(strValue);
-                row.astrCells[c] = strValue;
-            }
-            rows.push_back(std::move(row));
-        }
-    } catch (const xml::Error &e) {
-        Messages().showError(e.description());
-        bResult = false;
-    }
-
-    // The rows are put in without a repaint per cell; a grid whose window has its updates
-    // switched off already is left as it is.
-    const bool bUpdates = updatesEnabled();
-    if (bUpdates)
-        setUpdatesEnabled(false);
-    setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        for (int c = 0; c < COLUMN_COUNT; ++c)
-            if (c == COL_NUMBER || !rows[r].astrCells[c].isEmpty())
-                SetItemText(r, c, rows[r].astrCells[c]);
-        SetItemData(r, rows[r].nID);
-    }
-    if (bUpdates)
-        setUpdatesEnabled(true);
-
-    AutoSizeColumns();
+    const bool bResult = LoadRows(
+        [] { return DataDocument().selectNodes(QStringLiteral(".//") + Schema::Name(Schema::kSampling)); });
     GoToCell(0, 0, true);
     return bResult;
+}
+
+void CProbenahmeList::ShownValue(int nCol, QString &strValue) const
+{
+    if (nCol == SamplingColumn::Kennzahl)
+        FormatKennzahl(strValue);
 }
 
 // =========================================================================================
 // the hooks
 // =========================================================================================
 
-xml::Element CProbenahmeList::ElementOfRow(int nRow) const
+xml::Element CProbenahmeList::ParentElement() const
 {
-    if (nRow < 0 || nRow >= GetRowCount())
-        return {};
-    return GridElements::FindChildByID(DataDocument().documentElement(), QStringLiteral("P"),
-                                       GetItemData(nRow));
+    return DataDocument().documentElement();
 }
 
 QString CProbenahmeList::CellTextFromEditor(int nRow, int nCol, QString &strText, int nComboIndex)
 {
     strText = TextRules::XmlSafe(strText.trimmed());
-    if (nRow < 0 || nRow >= GetRowCount() || nCol <= 0 || nCol >= COLUMN_COUNT)
+    if (nRow < 0 || nRow >= GetRowCount() || nCol <= 0 || nCol >= SamplingColumn::Count)
         return strText;
 
     const QString strTyped = strText;
@@ -307,7 +201,7 @@ QString CProbenahmeList::CellTextFromEditor(int nRow, int nCol, QString &strText
             return strText; // nothing is stored for a row without its element
         const QString strAttribute = AttributeName(nCol);
 
-        if (nCol == COL_MEDIUM || nCol == COL_PROBENGEWINNUNG) {
+        if (nCol == SamplingColumn::Medium || nCol == SamplingColumn::Probengewinnung) {
             if (nComboIndex < 0) {
                 if (GridElements::SetAttributeChanged(p, strAttribute, strText))
                     NotifyDataChanged();
@@ -315,28 +209,22 @@ QString CProbenahmeList::CellTextFromEditor(int nRow, int nCol, QString &strText
             }
             // The chosen entry: its code is stored; the cell shows its text (with the code in
             // front for Probengewinnung, nothing for an entry without a code).
-            const xml::Element entry = GridElements::CodeListEntry(m_CodeLists[nCol], nComboIndex);
-            const QString strCode = entry.getAttribute(QStringLiteral("Code"));
-            const QString strEntryText = entry.getAttribute(QStringLiteral("Text"));
+            QString strCode;
+            const QString strCell = ChosenEntryText(nCol, nComboIndex, &strCode);
             if (GridElements::SetAttributeChanged(p, strAttribute, strCode))
                 NotifyDataChanged();
-            if (!kColumns[nCol].bShowCode)
-                strText = strEntryText;
-            else if (strCode.isEmpty())
-                strText.clear();
-            else
-                strText = strCode + QStringLiteral(": ") + strEntryText;
+            strText = strCell;
             return strText;
         }
 
         switch (nCol) {
-        case COL_KENNZAHL:
+        case SamplingColumn::Kennzahl:
             strText.remove(QLatin1Char('/'));
             break;
-        case COL_DATUM:
+        case SamplingColumn::Datum:
             ValidateDate(strText, false); // a valid date in its stored form, else as typed
             break;
-        case COL_UHRZEIT:
+        case SamplingColumn::Uhrzeit:
             ValidateTime(strText); // a valid time in its stored form, else as typed
             break;
         default:
@@ -344,7 +232,7 @@ QString CProbenahmeList::CellTextFromEditor(int nRow, int nCol, QString &strText
         }
         if (GridElements::SetAttributeChanged(p, strAttribute, strText))
             NotifyDataChanged();
-        if (nCol == COL_KENNZAHL)
+        if (nCol == SamplingColumn::Kennzahl)
             FormatKennzahl(strText); // shown in groups of 4, 4 and 5 when valid
         return strText;
     } catch (const xml::Error &e) {
@@ -352,73 +240,6 @@ QString CProbenahmeList::CellTextFromEditor(int nRow, int nCol, QString &strText
     }
     strText = strTyped;
     return strText;
-}
-
-void CProbenahmeList::OnRowAdded(int nRow)
-{
-    SetItemText(nRow, COL_NUMBER, QString::number(nRow + 1));
-    const QString strID = NextElementID();
-    SetItemData(nRow, strID.toUInt());
-    try {
-        xml::Element root = DataDocument().documentElement();
-        if (root.isNull())
-            return; // no data set yet: the row is the grid's only
-        if (!GridElements::FindChildByID(root, QString(), strID.toUInt()).isNull())
-            return;
-        xml::Element p = DataDocument().createElement(QStringLiteral("P"));
-        root.appendChild(p);
-        p.setAttribute(IDName(), strID);
-        for (int c = 1; c < COLUMN_COUNT; ++c)
-            p.setAttribute(AttributeName(c), QString());
-    } catch (const xml::Error &e) {
-        Messages().showError(e.description());
-    }
-}
-
-void CProbenahmeList::OnRowRemoving(int nRow)
-{
-    if (nRow < 0 || nRow >= GetRowCount())
-        return;
-    try {
-        const xml::Element p = ElementOfRow(nRow);
-        if (!p.isNull()) {
-            const bool bHeldData = GridElements::HoldsData(p);
-            DataDocument().documentElement().removeChild(p); // with all its values
-            if (bHeldData)
-                NotifyDataChanged();
-        }
-    } catch (const xml::Error &e) {
-        Messages().showError(e.description());
-    }
-    // The rows after it take the running number that is theirs once it is gone.
-    for (int k = nRow + 1; k < GetRowCount(); ++k)
-        SetItemText(k, COL_NUMBER, QString::number(k));
-}
-
-bool CProbenahmeList::IsRowEmpty(int nRow) const
-{
-    return AreCellsEmpty(nRow, 1); // the running number does not count
-}
-
-// =========================================================================================
-// row commands
-// =========================================================================================
-
-// The P element of row nMoved goes immediately before the P element of row nBefore.
-bool CProbenahmeList::MoveElementBefore(int nMoved, int nBefore)
-{
-    return GridElements::MoveChildBefore(DataDocument().documentElement(), QStringLiteral("P"),
-                                         GetItemData(nMoved), GetItemData(nBefore));
-}
-
-void CProbenahmeList::MoveRowUp()
-{
-    MoveSelectedRow(true, [this](int nMoved, int nBefore) { return MoveElementBefore(nMoved, nBefore); });
-}
-
-void CProbenahmeList::MoveRowDown()
-{
-    MoveSelectedRow(false, [this](int nMoved, int nBefore) { return MoveElementBefore(nMoved, nBefore); });
 }
 
 // =========================================================================================
@@ -434,10 +255,10 @@ void CProbenahmeList::SetCellValue(int nRow, int nCol, const QString &strValue)
         // The entry shown with that text, else the entry with that code; a value the list
         // lacks is kept as it is (the plausibility check reports it).
         nComboIndex = pCombo->findText(strWanted, Qt::MatchFixedString);
-        if (nComboIndex < 0 && !m_CodeLists[nCol].isNull()) {
-            const QList<xml::Element> entries = m_CodeLists[nCol].childElements();
+        if (nComboIndex < 0 && !CodeList(nCol).isNull()) {
+            const QList<xml::Element> entries = CodeList(nCol).childElements();
             for (int i = 0; i < entries.size() && nComboIndex < 0; ++i)
-                if (entries.at(i).getAttribute(QStringLiteral("Code")) == strWanted)
+                if (entries.at(i).getAttribute(Schema::Name(Schema::kCode)) == strWanted)
                     nComboIndex = i;
         }
     }

@@ -137,7 +137,7 @@ public:
             const CGridMarks *marks = CGridMarks::Of(m_pGrid);
             const QString fault = marks ? marks->FaultAt(m_nRow, m_nCol) : QString();
             return fault.isEmpty() ? HeaderText(m_pGrid, m_nCol)
-                                   : HeaderText(m_pGrid, m_nCol) + QStringLiteral("; Fehler: ") + fault;
+                                   : FormatMessage(9519, {HeaderText(m_pGrid, m_nCol), fault});
         }
         default:
             return QString();

@@ -53,13 +53,13 @@ CFaultWatch::CFaultWatch(CUeberwachungDlg *form) : QObject(form), m_pForm(form),
         connect(values, &CEditListCtrl::DataChanged, this, &CFaultWatch::Schedule);
         // Sub-keys: the parameter that takes one shows a tab, its value explains its code.
         marks->SetSubKeyTab([values](int row, int col) {
-            return col == CMesswertList::COL_PARAMETER
+            return col == ValueColumn::Parameter
                 && HasSubKeys(CMesswertList::ParameterCode(values->GetItemText(row, col)));
         });
         marks->SetExplainer([values](int row, int col) {
-            if (col != CMesswertList::COL_MESSWERT)
+            if (col != ValueColumn::Messwert)
                 return QString();
-            const QString parameter = CMesswertList::ParameterCode(values->GetItemText(row, CMesswertList::COL_PARAMETER));
+            const QString parameter = CMesswertList::ParameterCode(values->GetItemText(row, ValueColumn::Parameter));
             return SubKeyMeaning(ReferenceData(), parameter, values->GetItemText(row, col));
         });
     }

@@ -4,6 +4,7 @@
 
 #include "mainform/CUeberwachungDlg.h"
 
+#include "document/DataSchema.h"
 #include "document/Documents.h"
 #include "document/ExchangeDocument.h"
 #include "document/FieldFormats.h"
@@ -50,18 +51,18 @@ const HeaderListDef kHeaderLists[] = {
 const QString kKopf = QStringLiteral("*/Kopf");
 const QString kAttrCode = QStringLiteral("Code");
 const QString kAttrText = QStringLiteral("Text");
-const QString kAttrUeberwachungsdatum = QStringLiteral("Ueberwachungsdatum");
-const QString kAttrErstesSpeichern = QStringLiteral("Datum_des_ersten_Speicherns");
-const QString kAttrObjektart = QStringLiteral("Art_des_ueberwachten_Objekts");
-const QString kAttrKennzahl = QStringLiteral("Uebergeordnete_Objektkennzahl");
-const QString kAttrBezeichnung = QStringLiteral("Bezeichnung");
-const QString kAttrUeArt = QStringLiteral("Art_der_Ueberwachung");
-const QString kAttrUeAnlass = QStringLiteral("Anlass_der_Untersuchung");
-const QString kAttrLabor = QStringLiteral("Labor");
-const QString kAttrBetreiber = QStringLiteral("Name_Betreiber_Traeger_Unternehmen");
-const QString kAttrAbsender = QStringLiteral("Absender");
-const QString kAttrEmpfaenger = QStringLiteral("Empfaenger");
-const QString kAttrBetreff = QStringLiteral("Betreff");
+const QString kAttrUeberwachungsdatum = Schema::Name(Schema::Kopf::Ueberwachungsdatum);
+const QString kAttrErstesSpeichern = Schema::Name(Schema::Kopf::ErstesSpeichern);
+const QString kAttrObjektart = Schema::Name(Schema::Kopf::Objektart);
+const QString kAttrKennzahl = Schema::Name(Schema::Kopf::Kennzahl);
+const QString kAttrBezeichnung = Schema::Name(Schema::Kopf::Bezeichnung);
+const QString kAttrUeArt = Schema::Name(Schema::Kopf::UeArt);
+const QString kAttrUeAnlass = Schema::Name(Schema::Kopf::UeAnlass);
+const QString kAttrLabor = Schema::Name(Schema::Kopf::Labor);
+const QString kAttrBetreiber = Schema::Name(Schema::Kopf::Betreiber);
+const QString kAttrAbsender = Schema::Name(Schema::Kopf::Absender);
+const QString kAttrEmpfaenger = Schema::Name(Schema::Kopf::Empfaenger);
+const QString kAttrBetreff = Schema::Name(Schema::Kopf::Betreff);
 
 // Removes trailing blanks and asterisks (the mark of a mandatory field).
 QString WithoutMark(const QString &label)

@@ -1,6 +1,9 @@
 #pragma once
 // Ids of the dialog templates in resources/dialogs/ and of the controls of the main form and
-// the about box. A control id of a push button is also the number of its command.
+// the about box. A control id of a push button is also the number of its command. The header
+// fields that the plausibility check names take their ids from the data schema (HeaderControl).
+
+#include "document/DataSchema.h"
 
 namespace ids {
 
@@ -18,27 +21,27 @@ constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 
 // Main form: header fields and their labels.
-constexpr int IDC_UEBERWACHUNGSDATUM = 1007;       // edit, limit 10
+constexpr int IDC_UEBERWACHUNGSDATUM = HeaderControl::Ueberwachungsdatum;  // edit, limit 10
 constexpr int IDC_UEBERWACHUNGSDATUM_HINT = 1035;  // "(TT.MM.JJJJ)"
 constexpr int IDC_LABEL_AUFTRAGGEBER = 1036;
 constexpr int IDC_ART_DER_UEBERWACHUNG = 1005;     // drop-down list, list UeArt
 constexpr int IDC_LABEL_ART_DER_UNTERSUCHUNG = 1037;
 constexpr int IDC_ANLASS_DER_UNTERSUCHUNG = 1006;  // drop-down list, list UeAnlass
 constexpr int IDC_LABEL_LABOR = 1038;
-constexpr int IDC_LABOR = 1008;                    // drop-down list, list Labor
+constexpr int IDC_LABOR = HeaderControl::Labor;  // drop-down list, list Labor
 constexpr int IDC_GROUP_ANLAGE = 1049;             // group "Anlage / Messnetz"
 constexpr int IDC_LABEL_OBJEKTART = 1048;          // "Art"
-constexpr int IDC_OBJEKTART = 1017;                // drop-down list, list ObjArt
+constexpr int IDC_OBJEKTART = HeaderControl::Art;  // drop-down list, list ObjArt
 constexpr int IDC_LABEL_NAME = 1026;               // "Name"
-constexpr int IDC_BEZEICHNUNG = 1018;              // edit, limit 50
+constexpr int IDC_BEZEICHNUNG = HeaderControl::Name;  // edit, limit 50
 constexpr int IDC_LABEL_KENNZAHL = 1025;           // "Kennzahl *"
-constexpr int IDC_KENNZAHL = 1019;                 // edit, limit 15
+constexpr int IDC_KENNZAHL = HeaderControl::Kennzahl;  // edit, limit 15
 constexpr int IDC_LABEL_BETREIBER = 1039;
-constexpr int IDC_BETREIBER = 1013;                // edit, limit 62
+constexpr int IDC_BETREIBER = HeaderControl::Betreiber;  // edit, limit 62
 constexpr int IDC_LABEL_EMPFAENGER = 1040;
-constexpr int IDC_EMPFAENGER = 1020;               // combo box with edit field, limit 50
+constexpr int IDC_EMPFAENGER = HeaderControl::Empfaenger;  // combo box with edit field, limit 50
 constexpr int IDC_LABEL_BETREFF = 1041;
-constexpr int IDC_BETREFF = 1016;                  // edit, limit 50
+constexpr int IDC_BETREFF = HeaderControl::Betreff;  // edit, limit 50
 
 // Main form: grids, lines and the buttons beside them.
 constexpr int IDC_BEURTEILUNG = 1031;              // "Beurteilung"

@@ -205,7 +205,7 @@ void TestEditing::key(int k, Qt::KeyboardModifiers m)
 
 void TestEditing::selectSampling(int row)
 {
-    clickCell(m_pSamplings, row, CProbenahmeList::COL_NAME);
+    clickCell(m_pSamplings, row, SamplingColumn::Name);
     settle();
     QCOMPARE(m_pSamplings->GetSelectedRow(), row);
 }
@@ -225,14 +225,14 @@ void TestEditing::undoRestoresSavedFile_data()
     QTest::addColumn<int>("steps"); // Ctrl+Z presses that take the change back
 
     QTest::newRow("sampling cell") << Action([this] {
-        clickCell(m_pSamplings, 1, CProbenahmeList::COL_BEMERKUNG);
-        QTest::keyClicks(editorField(m_pSamplings, CProbenahmeList::COL_BEMERKUNG), QStringLiteral("neu"));
+        clickCell(m_pSamplings, 1, SamplingColumn::Bemerkung);
+        QTest::keyClicks(editorField(m_pSamplings, SamplingColumn::Bemerkung), QStringLiteral("neu"));
         key(Qt::Key_Tab);
     }) << 1;
     QTest::newRow("value cell") << Action([this] {
         selectSampling(0);
-        clickCell(m_pValues, 1, CMesswertList::COL_MESSWERT);
-        QTest::keyClicks(editorField(m_pValues, CMesswertList::COL_MESSWERT), QStringLiteral("3.5"));
+        clickCell(m_pValues, 1, ValueColumn::Messwert);
+        QTest::keyClicks(editorField(m_pValues, ValueColumn::Messwert), QStringLiteral("3.5"));
         key(Qt::Key_Tab);
     }) << 1;
     QTest::newRow("header field") << Action([this] {
@@ -243,15 +243,15 @@ void TestEditing::undoRestoresSavedFile_data()
         settle();
     }) << 1;
     QTest::newRow("sampling row added and filled") << Action([this] {
-        clickCell(m_pSamplings, m_pSamplings->GetRowCount() - 1, CProbenahmeList::COL_BEMERKUNG);
+        clickCell(m_pSamplings, m_pSamplings->GetRowCount() - 1, SamplingColumn::Bemerkung);
         settle();
         key(Qt::Key_Return); // a row is appended
-        QTest::keyClicks(editorField(m_pSamplings, CProbenahmeList::COL_KENNZAHL), QStringLiteral("4110012300009"));
+        QTest::keyClicks(editorField(m_pSamplings, SamplingColumn::Kennzahl), QStringLiteral("4110012300009"));
         key(Qt::Key_Tab);
     }) << 2;
     QTest::newRow("value row deleted") << Action([this] {
         selectSampling(0);
-        clickCell(m_pValues, 1, CMesswertList::COL_MESSWERT);
+        clickCell(m_pValues, 1, ValueColumn::Messwert);
         key(Qt::Key_Delete, Qt::ControlModifier);
     }) << 1;
     QTest::newRow("sampling row deleted") << Action([this] {
@@ -264,7 +264,7 @@ void TestEditing::undoRestoresSavedFile_data()
     }) << 1;
     QTest::newRow("value moved down") << Action([this] {
         selectSampling(0);
-        clickCell(m_pValues, 0, CMesswertList::COL_MESSWERT);
+        clickCell(m_pValues, 0, ValueColumn::Messwert);
         clickButton(IDC_MESSWERT_DOWN);
     }) << 1;
     QTest::newRow("sampling copied") << Action([this] {
@@ -343,9 +343,9 @@ void TestEditing::undoShowsRestoredStateAndRedoComesBack()
 {
     auto form = openForm();
     QVERIFY(form);
-    const QString oldText = m_pSamplings->GetItemText(2, CProbenahmeList::COL_BEMERKUNG);
-    clickCell(m_pSamplings, 2, CProbenahmeList::COL_BEMERKUNG);
-    QTest::keyClicks(editorField(m_pSamplings, CProbenahmeList::COL_BEMERKUNG), QStringLiteral("geaendert"));
+    const QString oldText = m_pSamplings->GetItemText(2, SamplingColumn::Bemerkung);
+    clickCell(m_pSamplings, 2, SamplingColumn::Bemerkung);
+    QTest::keyClicks(editorField(m_pSamplings, SamplingColumn::Bemerkung), QStringLiteral("geaendert"));
     key(Qt::Key_Tab); // on to the next sampling
     const int caretRow = m_pSamplings->GetSelectedRow();
     QLineEdit *betreff = form->edit(IDC_BETREFF);
@@ -357,15 +357,15 @@ void TestEditing::undoShowsRestoredStateAndRedoComesBack()
     // The typed header field is the last change.
     key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(betreff->text(), QStringLiteral("Grids"));
-    QCOMPARE(m_pSamplings->GetItemText(2, CProbenahmeList::COL_BEMERKUNG), QStringLiteral("geaendert"));
+    QCOMPARE(m_pSamplings->GetItemText(2, SamplingColumn::Bemerkung), QStringLiteral("geaendert"));
     key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(m_pSamplings->GetItemText(2, CProbenahmeList::COL_BEMERKUNG), oldText);
+    QCOMPARE(m_pSamplings->GetItemText(2, SamplingColumn::Bemerkung), oldText);
     QCOMPARE(Samplings().at(2).getAttribute(QStringLiteral("Bemerkung")), oldText);
     // The caret stays on the sampling it was on.
     QCOMPARE(m_pSamplings->GetSelectedRow(), caretRow);
 
     key(Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(m_pSamplings->GetItemText(2, CProbenahmeList::COL_BEMERKUNG), QStringLiteral("geaendert"));
+    QCOMPARE(m_pSamplings->GetItemText(2, SamplingColumn::Bemerkung), QStringLiteral("geaendert"));
     key(Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(betreff->text(), QStringLiteral("Neu"));
     QVERIFY(!form->DocumentUndo()->canRedo());
@@ -378,7 +378,7 @@ void TestEditing::emptyRowLeftAgainIsNoStep()
     selectSampling(0);
     const int steps = form->DocumentUndo()->stack()->count();
     // Tab past the last value opens an empty row; going up drops it again.
-    clickCell(m_pValues, 2, CMesswertList::COL_PROBENVORBEHANDLUNG);
+    clickCell(m_pValues, 2, ValueColumn::Probenvorbehandlung);
     key(Qt::Key_Tab);
     QCOMPARE(m_pValues->GetRowCount(), 4);
     key(Qt::Key_Up, Qt::ControlModifier);
@@ -391,8 +391,8 @@ void TestEditing::newAndOpenStartAfresh()
 {
     auto form = openForm();
     QVERIFY(form);
-    clickCell(m_pSamplings, 0, CProbenahmeList::COL_BEMERKUNG);
-    QTest::keyClicks(editorField(m_pSamplings, CProbenahmeList::COL_BEMERKUNG), QStringLiteral("x"));
+    clickCell(m_pSamplings, 0, SamplingColumn::Bemerkung);
+    QTest::keyClicks(editorField(m_pSamplings, SamplingColumn::Bemerkung), QStringLiteral("x"));
     key(Qt::Key_Tab);
     QVERIFY(form->DocumentUndo()->canUndo());
     key(Qt::Key_F2);
@@ -417,11 +417,11 @@ void TestEditing::typeToEdit_data()
     QTest::addColumn<int>("column");      // current column when the key comes
     QTest::addColumn<int>("editorColumn"); // column whose editor opens
     QTest::addColumn<QString>("keys");
-    QTest::newRow("edit column") << int(CProbenahmeList::COL_BEMERKUNG) << int(CProbenahmeList::COL_BEMERKUNG)
+    QTest::newRow("edit column") << int(SamplingColumn::Bemerkung) << int(SamplingColumn::Bemerkung)
                                  << "Neu";
-    QTest::newRow("running number: first editable column") << int(CProbenahmeList::COL_NUMBER)
-                                                           << int(CProbenahmeList::COL_KENNZAHL) << "4110";
-    QTest::newRow("list column") << int(CProbenahmeList::COL_MEDIUM) << int(CProbenahmeList::COL_MEDIUM) << "";
+    QTest::newRow("running number: first editable column") << int(SamplingColumn::Number)
+                                                           << int(SamplingColumn::Kennzahl) << "4110";
+    QTest::newRow("list column") << int(SamplingColumn::Medium) << int(SamplingColumn::Medium) << "";
 }
 
 void TestEditing::typeToEdit()
@@ -469,12 +469,12 @@ void TestEditing::editorShowsTextFromFirstCharacter()
 {
     auto form = openForm();
     QVERIFY(form);
-    const QString text = m_pSamplings->GetItemText(0, CProbenahmeList::COL_PLANT_NAME);
+    const QString text = m_pSamplings->GetItemText(0, SamplingColumn::PlantName);
     QVERIFY(!text.isEmpty());
     // The column just as wide as its text.
-    m_pSamplings->AutoSizeColumn(CProbenahmeList::COL_PLANT_NAME);
-    clickCell(m_pSamplings, 0, CProbenahmeList::COL_PLANT_NAME);
-    QLineEdit *edit = editorField(m_pSamplings, CProbenahmeList::COL_PLANT_NAME);
+    m_pSamplings->AutoSizeColumn(SamplingColumn::PlantName);
+    clickCell(m_pSamplings, 0, SamplingColumn::PlantName);
+    QLineEdit *edit = editorField(m_pSamplings, SamplingColumn::PlantName);
     QVERIFY(edit->isVisible());
     QCOMPARE(edit->selectedText(), text);
     QCOMPARE(edit->cursorPosition(), 0);
@@ -490,8 +490,8 @@ void TestEditing::copyRowsAsTabSeparatedLines()
     auto form = openForm();
     QVERIFY(form);
     QApplication::clipboard()->clear();
-    clickCell(m_pSamplings, 0, CProbenahmeList::COL_NUMBER);
-    clickCell(m_pSamplings, 2, CProbenahmeList::COL_NUMBER, Qt::ShiftModifier);
+    clickCell(m_pSamplings, 0, SamplingColumn::Number);
+    clickCell(m_pSamplings, 2, SamplingColumn::Number, Qt::ShiftModifier);
     QCOMPARE(m_pSamplings->GetSelectedRows(), (QList<int>{0, 1, 2}));
     key(Qt::Key_C, Qt::ControlModifier);
 
@@ -499,14 +499,14 @@ void TestEditing::copyRowsAsTabSeparatedLines()
     QCOMPARE(lines.size(), 3);
     for (int r = 0; r < 3; ++r) {
         const QStringList fields = lines.at(r).split(QLatin1Char('\t'));
-        QCOMPARE(fields.size(), int(CProbenahmeList::COLUMN_COUNT) - 1);
-        for (int c = 1; c < CProbenahmeList::COLUMN_COUNT; ++c)
+        QCOMPARE(fields.size(), int(SamplingColumn::Count) - 1);
+        for (int c = 1; c < SamplingColumn::Count; ++c)
             QCOMPARE(fields.at(c - 1), m_pSamplings->GetItemText(r, c));
     }
     QCOMPARE(lines.at(0).split(QLatin1Char('\t')).at(1), QStringLiteral("Brunnen Nord"));
 
     // Shift+Down extends the selection from the keyboard too.
-    clickCell(m_pValues, 0, CMesswertList::COL_NUMBER);
+    clickCell(m_pValues, 0, ValueColumn::Number);
     m_pValues->setFocus();
     key(Qt::Key_Down, Qt::ShiftModifier);
     key(Qt::Key_C, Qt::ControlModifier);
@@ -519,7 +519,7 @@ void TestEditing::copyCurrentCell()
 {
     auto form = openForm();
     QVERIFY(form);
-    clickCell(m_pSamplings, 2, CProbenahmeList::COL_NAME);
+    clickCell(m_pSamplings, 2, SamplingColumn::Name);
     key(Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Brunnen Sued"));
 }
@@ -529,9 +529,9 @@ void TestEditing::pasteIntoCellEditor()
     auto form = openForm();
     QVERIFY(form);
     QApplication::clipboard()->setText(QStringLiteral("Pegel 7"));
-    clickCell(m_pSamplings, 1, CProbenahmeList::COL_NAME);
+    clickCell(m_pSamplings, 1, SamplingColumn::Name);
     key(Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(editorField(m_pSamplings, CProbenahmeList::COL_NAME)->text(), QStringLiteral("Pegel 7"));
+    QCOMPARE(editorField(m_pSamplings, SamplingColumn::Name)->text(), QStringLiteral("Pegel 7"));
     key(Qt::Key_Tab);
     QCOMPARE(Samplings().at(1).getAttribute(QStringLiteral("Name_der_Mess_und_Probenahmestelle")),
              QStringLiteral("Pegel 7"));
@@ -539,12 +539,12 @@ void TestEditing::pasteIntoCellEditor()
     // With no editor open, Ctrl+V opens the cell's editor first.
     QApplication::clipboard()->setText(QStringLiteral("12"));
     selectSampling(0);
-    clickCell(m_pValues, 0, CMesswertList::COL_MESSWERT);
+    clickCell(m_pValues, 0, ValueColumn::Messwert);
     form->OnCommand(0);
     settle();
-    QVERIFY(m_pValues->GetEditor(CMesswertList::COL_MESSWERT)->isHidden());
+    QVERIFY(m_pValues->GetEditor(ValueColumn::Messwert)->isHidden());
     key(Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(editorField(m_pValues, CMesswertList::COL_MESSWERT)->text(), QStringLiteral("12"));
+    QCOMPARE(editorField(m_pValues, ValueColumn::Messwert)->text(), QStringLiteral("12"));
 }
 
 void TestEditing::pasteThreeLinesGoesThroughClipboardImport()
@@ -552,7 +552,7 @@ void TestEditing::pasteThreeLinesGoesThroughClipboardImport()
     auto form = openForm();
     QVERIFY(form);
     selectSampling(3);
-    clickCell(m_pValues, 0, CMesswertList::COL_PARAMETER);
+    clickCell(m_pValues, 0, ValueColumn::Parameter);
     QApplication::clipboard()->setText(QStringLiteral("12\t\t1.5\tX\n0005\t<\t7\t\n0200\t\t1.234,5\n"));
     auto found = onNextModalDialog([](QDialog *dlg) {
         auto *import = qobject_cast<CTemplateDialog *>(dlg);
@@ -603,8 +603,8 @@ void TestEditing::comboUpDownAfterCommandOpensList()
     auto form = openForm();
     QVERIFY(form);
     selectSampling(0);
-    clickCell(m_pValues, 1, CMesswertList::COL_PROBENVORBEHANDLUNG);
-    auto *box = qobject_cast<QComboBox *>(m_pValues->GetEditor(CMesswertList::COL_PROBENVORBEHANDLUNG));
+    clickCell(m_pValues, 1, ValueColumn::Probenvorbehandlung);
+    auto *box = qobject_cast<QComboBox *>(m_pValues->GetEditor(ValueColumn::Probenvorbehandlung));
     QVERIFY(box && box->isVisible());
     // "Find" keeps the values grid's editor; any other command closes it.
     form->OnCommand(0);
@@ -633,8 +633,8 @@ void TestEditing::editorBackAfterWheelScrolling()
         p.appendChild(w);
     }
     m_pValues->LoadValues(int(m_pSamplings->GetItemData(0)), true);
-    clickCell(m_pValues, 1, CMesswertList::COL_MESSWERT);
-    QWidget *editor = m_pValues->GetEditor(CMesswertList::COL_MESSWERT);
+    clickCell(m_pValues, 1, ValueColumn::Messwert);
+    QWidget *editor = m_pValues->GetEditor(ValueColumn::Messwert);
     QVERIFY(editor->isVisible());
 
     auto wheel = [this](int steps) {
@@ -659,12 +659,12 @@ void TestEditing::gridWithFocusShowsActiveSelection()
     auto form = openForm();
     QVERIFY(form);
     auto highlight = [](QWidget *grid) { return grid->palette().color(QPalette::Active, QPalette::Highlight); };
-    clickCell(m_pSamplings, 0, CProbenahmeList::COL_NAME);
+    clickCell(m_pSamplings, 0, SamplingColumn::Name);
     const QColor active = highlight(m_pSamplings);
     const QColor inactive = highlight(m_pValues);
     QVERIFY(active != inactive);
     // Typing goes to the values grid now: the colours change places.
-    clickCell(m_pValues, 0, CMesswertList::COL_MESSWERT);
+    clickCell(m_pValues, 0, ValueColumn::Messwert);
     QCOMPARE(highlight(m_pValues), active);
     QCOMPARE(highlight(m_pSamplings), inactive);
     // The inactive selection is as readable as the active one.

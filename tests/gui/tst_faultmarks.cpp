@@ -351,10 +351,10 @@ void TestFaultMarks::subKeyExplained()
     // Row 1 holds parameter 1031 with the sub-key 250.
     const QString meaning = SubKeyMeaning(ReferenceData(), QStringLiteral("1031"), QStringLiteral("250"));
     QVERIFY(meaning.startsWith(QStringLiteral("250: Geruchsart 2 / ")));
-    QCOMPARE(marks->ToolTipAt(1, CMesswertList::COL_MESSWERT), meaning);
-    QVERIFY(marks->HasSubKeyTab(1, CMesswertList::COL_PARAMETER));
-    QVERIFY(!marks->HasSubKeyTab(0, CMesswertList::COL_PARAMETER));
-    QCOMPARE(marks->ToolTipAt(0, CMesswertList::COL_MESSWERT), QString());
+    QCOMPARE(marks->ToolTipAt(1, ValueColumn::Messwert), meaning);
+    QVERIFY(marks->HasSubKeyTab(1, ValueColumn::Parameter));
+    QVERIFY(!marks->HasSubKeyTab(0, ValueColumn::Parameter));
+    QCOMPARE(marks->ToolTipAt(0, ValueColumn::Messwert), QString());
 }
 
 void TestFaultMarks::windowKeepsItsPlace()

@@ -282,8 +282,8 @@ void TestFehlerListe::pendingCellEditIsChecked()
     ScopedMessageRecorder messages;
     CMesswertList *values = form->MesswertList();
     form->ProbenahmeList()->SelectRow(1);
-    QVERIFY(values->GoToCell(0, CMesswertList::COL_MESSWERT, true));
-    auto *field = qobject_cast<QLineEdit *>(values->GetEditor(CMesswertList::COL_MESSWERT));
+    QVERIFY(values->GoToCell(0, ValueColumn::Messwert, true));
+    auto *field = qobject_cast<QLineEdit *>(values->GetEditor(ValueColumn::Messwert));
     QVERIFY(field);
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("2x"));

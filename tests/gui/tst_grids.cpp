@@ -310,11 +310,11 @@ private slots:
         QFETCH(QString, strAttribute);
         QFETCH(QString, strEditor);
         QFETCH(int, nMaxChars);
-        QCOMPARE(m_pSamplings->GetColumnCount(), int(CProbenahmeList::COLUMN_COUNT));
+        QCOMPARE(m_pSamplings->GetColumnCount(), int(SamplingColumn::Count));
         QCOMPARE(m_pSamplings->horizontalHeaderItem(nCol)->text(), strHeader);
-        QCOMPARE(QString::fromUtf8(CProbenahmeList::Column(nCol).pszHeader), strHeader);
-        QCOMPARE(QString::fromLatin1(CProbenahmeList::Column(nCol).pszAttribute), strAttribute);
-        QCOMPARE(CProbenahmeList::Column(nCol).bShowCode, nCol == 7);
+        QCOMPARE(Schema::SamplingColumnDef(nCol).caption(), strHeader);
+        QCOMPARE(QString::fromLatin1(Schema::SamplingColumnDef(nCol).pszAttribute), strAttribute);
+        QCOMPARE(Schema::SamplingColumnDef(nCol).bShowCode, nCol == 7);
         QVERIFY(m_pSamplings->horizontalHeaderItem(nCol)->textAlignment() & Qt::AlignLeft);
         if (strEditor == QLatin1String("none")) {
             QVERIFY(!m_pSamplings->GetEditor(nCol));
@@ -331,10 +331,10 @@ private slots:
     void samplingsLists()
     {
         // The key data's own Medium list wins over the internal one.
-        QComboBox *pMedium = m_pSamplings->GetComboCtrl(CProbenahmeList::COL_MEDIUM);
+        QComboBox *pMedium = m_pSamplings->GetComboCtrl(SamplingColumn::Medium);
         QCOMPARE(comboEntries(pMedium), (QStringList{QStringLiteral("Abwasser"), QStringLiteral("Quellwasser")}));
         QCOMPARE(CEditListCtrl::GetDroppedWidth(pMedium), 190);
-        QComboBox *pKind = m_pSamplings->GetComboCtrl(CProbenahmeList::COL_PROBENGEWINNUNG);
+        QComboBox *pKind = m_pSamplings->GetComboCtrl(SamplingColumn::Probengewinnung);
         QCOMPARE(comboEntries(pKind),
                  (QStringList{QStringLiteral("S: Stichprobe"),
                               QStringLiteral("Z: 24-Stunden-Mischprobe, zeitproportional"),
@@ -349,15 +349,15 @@ private slots:
                                      QStringLiteral("Probenvorbehandlung")};
         const QStringList attributes = {QString(), QStringLiteral("Parameter"), QStringLiteral("Sonderzeichen"),
                                         QStringLiteral("Messwert"), QStringLiteral("Probenvorbehandlung")};
-        QCOMPARE(m_pValues->GetColumnCount(), int(CMesswertList::COLUMN_COUNT));
-        for (int c = 0; c < CMesswertList::COLUMN_COUNT; ++c) {
+        QCOMPARE(m_pValues->GetColumnCount(), int(ValueColumn::Count));
+        for (int c = 0; c < ValueColumn::Count; ++c) {
             QCOMPARE(m_pValues->horizontalHeaderItem(c)->text(), headers.at(c));
-            QCOMPARE(QString::fromLatin1(CMesswertList::Column(c).pszAttribute), attributes.at(c));
-            QCOMPARE(CMesswertList::Column(c).bShowCode, c == 1 || c == 4);
+            QCOMPARE(QString::fromLatin1(Schema::ValueColumnDef(c).pszAttribute), attributes.at(c));
+            QCOMPARE(Schema::ValueColumnDef(c).bShowCode, c == 1 || c == 4);
         }
         QVERIFY(!m_pValues->GetEditor(0));
 
-        QComboBox *pParameter = m_pValues->GetComboCtrl(CMesswertList::COL_PARAMETER);
+        QComboBox *pParameter = m_pValues->GetComboCtrl(ValueColumn::Parameter);
         QVERIFY(pParameter);
         QCOMPARE(CEditListCtrl::GetComboStyle(pParameter), unsigned(CEditListCtrl::CBS_DROPDOWN));
         QCOMPARE(pParameter->count(), 12);
@@ -366,17 +366,17 @@ private slots:
         QCOMPARE(pParameter->lineEdit()->maxLength(), QLineEdit().maxLength()); // no limit
         QCOMPARE(CEditListCtrl::GetDroppedWidth(pParameter), 300);
 
-        QComboBox *pSign = m_pValues->GetComboCtrl(CMesswertList::COL_SONDERZEICHEN);
+        QComboBox *pSign = m_pValues->GetComboCtrl(ValueColumn::Sonderzeichen);
         QVERIFY(pSign);
         QCOMPARE(CEditListCtrl::GetComboStyle(pSign), unsigned(CEditListCtrl::CBS_DROPDOWNLIST));
         QCOMPARE(comboEntries(pSign), (QStringList{QStringLiteral(" "), QStringLiteral("B"), QStringLiteral("N"),
                                                    QStringLiteral("<"), QStringLiteral(">")}));
         QCOMPARE(CEditListCtrl::GetDroppedWidth(pSign), 1);
 
-        QVERIFY(m_pValues->GetEditCtrl(CMesswertList::COL_MESSWERT));
-        QCOMPARE(m_pValues->GetEditCtrl(CMesswertList::COL_MESSWERT)->maxLength(), 10);
+        QVERIFY(m_pValues->GetEditCtrl(ValueColumn::Messwert));
+        QCOMPARE(m_pValues->GetEditCtrl(ValueColumn::Messwert)->maxLength(), 10);
 
-        QComboBox *pPretreatment = m_pValues->GetComboCtrl(CMesswertList::COL_PROBENVORBEHANDLUNG);
+        QComboBox *pPretreatment = m_pValues->GetComboCtrl(ValueColumn::Probenvorbehandlung);
         QVERIFY(pPretreatment);
         QCOMPARE(CEditListCtrl::GetComboStyle(pPretreatment), unsigned(CEditListCtrl::CBS_DROPDOWNLIST));
         QCOMPARE(comboEntries(pPretreatment),
@@ -417,7 +417,7 @@ private slots:
             QCOMPARE(QString::number(m_pSamplings->GetItemData(r)), ps.at(r).getAttribute(QStringLiteral("ID")));
 
         QStringList row0;
-        for (int c = 0; c < CProbenahmeList::COLUMN_COUNT; ++c)
+        for (int c = 0; c < SamplingColumn::Count; ++c)
             row0 << m_pSamplings->GetItemText(0, c);
         QCOMPARE(row0, (QStringList{QStringLiteral("1"), QStringLiteral("4110/0123/00001"), QStringLiteral("Brunnen Nord"),
                                     QStringLiteral("01.02.2004"), QStringLiteral("08:05"), QStringLiteral("L-1"),
@@ -434,7 +434,7 @@ private slots:
         // Row 0 is selected without an editor, and the values grid shows its values.
         QCOMPARE(m_pSamplings->GetSelectedRow(), 0);
         QCOMPARE(cur(m_pSamplings), QPoint(0, 0));
-        for (int c = 1; c < CProbenahmeList::COLUMN_COUNT; ++c)
+        for (int c = 1; c < SamplingColumn::Count; ++c)
             QVERIFY(!shown(m_pSamplings, c));
         QCOMPARE(m_pValues->GetProbenahmeID(), int(m_pSamplings->GetItemData(0)));
         QCOMPARE(m_pValues->GetRowCount(), 3);
@@ -466,7 +466,7 @@ private slots:
             QCOMPARE(QString::number(m_pValues->GetItemData(r)), ws.at(r).getAttribute(QStringLiteral("ID")));
         // No cell is current and no editor is open.
         QCOMPARE(cur(m_pValues), QPoint(0, 0));
-        for (int c = 1; c < CMesswertList::COLUMN_COUNT; ++c)
+        for (int c = 1; c < ValueColumn::Count; ++c)
             QVERIFY(!shown(m_pValues, c));
 
         selectSampling(2);
@@ -524,7 +524,7 @@ private slots:
     void switchingSamplingStoresPendingValueEdit()
     {
         const xml::Element p0 = samplings().at(0);
-        m_pValues->GoToCell(0, CMesswertList::COL_MESSWERT, true);
+        m_pValues->GoToCell(0, ValueColumn::Messwert, true);
         type(m_pValues, QStringLiteral("9.9"));
         selectSampling(2);
         QCOMPARE(childrenNamed(p0, QStringLiteral("W")).at(0).getAttribute(QStringLiteral("Messwert")), QStringLiteral("9,9"));
@@ -532,7 +532,7 @@ private slots:
 
         // An empty row appended in the values grid of sampling 3 goes when sampling 1 is chosen.
         const xml::Element p2 = samplings().at(2);
-        m_pValues->GoToCell(1, CMesswertList::COL_PROBENVORBEHANDLUNG, true);
+        m_pValues->GoToCell(1, ValueColumn::Probenvorbehandlung, true);
         key(m_pValues, Qt::Key_Tab);
         QCOMPARE(m_pValues->GetRowCount(), 3);
         QCOMPARE(childrenNamed(p2, QStringLiteral("W")).size(), 3);
@@ -590,7 +590,7 @@ private slots:
 
     void tabAfterLastRowAppendsElementAtTheEnd()
     {
-        m_pSamplings->GoToCell(4, CProbenahmeList::COL_BEMERKUNG, true);
+        m_pSamplings->GoToCell(4, SamplingColumn::Bemerkung, true);
         key(m_pSamplings, Qt::Key_Tab);
         QCOMPARE(m_pSamplings->GetRowCount(), 6);
         QCOMPARE(m_pSamplings->GetItemText(5, 0), QStringLiteral("6"));
@@ -601,7 +601,7 @@ private slots:
         QCOMPARE(all.last().getAttribute(QStringLiteral("ID")), QString::number(m_pSamplings->GetItemData(5)));
         QCOMPARE(samplings().size(), 6);
         // Tab through the empty row goes back to its start and appends nothing.
-        m_pSamplings->GoToCell(5, CProbenahmeList::COL_BEMERKUNG, true);
+        m_pSamplings->GoToCell(5, SamplingColumn::Bemerkung, true);
         key(m_pSamplings, Qt::Key_Tab);
         QCOMPARE(m_pSamplings->GetRowCount(), 6);
         QCOMPARE(samplings().size(), 6);
@@ -617,7 +617,7 @@ private slots:
     void dropEmptySampling()
     {
         QFETCH(QString, strHow);
-        m_pSamplings->GoToCell(4, CProbenahmeList::COL_BEMERKUNG, true);
+        m_pSamplings->GoToCell(4, SamplingColumn::Bemerkung, true);
         key(m_pSamplings, Qt::Key_Tab);
         const quint32 nNewID = m_pSamplings->GetItemData(5);
         QVERIFY(!elementWithID(QStringLiteral("P"), nNewID).isNull());
@@ -627,14 +627,14 @@ private slots:
         else if (strHow == QLatin1String("backtab"))
             key(m_pSamplings, Qt::Key_Tab, Qt::ShiftModifier);
         else
-            clickCell(m_pSamplings, 1, CProbenahmeList::COL_NAME);
+            clickCell(m_pSamplings, 1, SamplingColumn::Name);
 
         QCOMPARE(m_pSamplings->GetRowCount(), 5);
         QVERIFY(elementWithID(QStringLiteral("P"), nNewID).isNull());
         QCOMPARE(samplings().size(), 5);
         const QPoint expected = strHow == QLatin1String("up") ? QPoint(1, 4)
-            : strHow == QLatin1String("backtab")              ? QPoint(CProbenahmeList::COL_BEMERKUNG, 4)
-                                                              : QPoint(CProbenahmeList::COL_NAME, 1);
+            : strHow == QLatin1String("backtab")              ? QPoint(SamplingColumn::Bemerkung, 4)
+                                                              : QPoint(SamplingColumn::Name, 1);
         QCOMPARE(cur(m_pSamplings), expected);
     }
 
@@ -654,10 +654,10 @@ private slots:
         const xml::Element p0 = samplings().at(0);
         const unsigned nID = g_nNextElementID;
         if (strAppend == QLatin1String("tab")) {
-            m_pValues->GoToCell(2, CMesswertList::COL_PROBENVORBEHANDLUNG, true);
+            m_pValues->GoToCell(2, ValueColumn::Probenvorbehandlung, true);
             key(m_pValues, Qt::Key_Tab);
         } else if (strAppend == QLatin1String("enter")) {
-            m_pValues->GoToCell(2, CMesswertList::COL_MESSWERT, true);
+            m_pValues->GoToCell(2, ValueColumn::Messwert, true);
             key(m_pValues, Qt::Key_Return);
         } else {
             clickBelowRows(m_pValues);
@@ -679,7 +679,7 @@ private slots:
         else if (strDrop == QLatin1String("backtab"))
             key(m_pValues, Qt::Key_Tab, Qt::ShiftModifier);
         else
-            clickCell(m_pValues, 0, CMesswertList::COL_MESSWERT);
+            clickCell(m_pValues, 0, ValueColumn::Messwert);
         QCOMPARE(m_pValues->GetRowCount(), 3);
         QCOMPARE(childrenNamed(p0, QStringLiteral("W")).size(), 3);
         QVERIFY(elementWithID(QStringLiteral("W"), nID).isNull());
@@ -720,7 +720,7 @@ private slots:
         type(m_pValues, QStringLiteral("77"));
         key(m_pValues, Qt::Key_Tab);
         QCOMPARE(m_pValues->GetRowCount(), 0);
-        for (int c = 1; c < CMesswertList::COLUMN_COUNT; ++c)
+        for (int c = 1; c < ValueColumn::Count; ++c)
             QVERIFY(!m_pValues->GetEditor(c) || m_pValues->GetEditor(c)->isHidden());
         QCOMPARE(countOf(QStringLiteral("//W")), nValues);
         QCOMPARE(countOf(QStringLiteral("//W[@Parameter='77' or @Parameter='0077']")), 0);
@@ -736,7 +736,7 @@ private slots:
         const quint32 nDeleted = m_pSamplings->GetItemData(2);
         const quint32 nNext = m_pSamplings->GetItemData(3);
         const int nValuesBefore = countOf(QStringLiteral("//W"));
-        m_pSamplings->GoToCell(2, CProbenahmeList::COL_NAME, true);
+        m_pSamplings->GoToCell(2, SamplingColumn::Name, true);
         type(m_pSamplings, QStringLiteral("verworfen"));
         key(m_pSamplings, Qt::Key_Delete, Qt::ControlModifier);
 
@@ -750,7 +750,7 @@ private slots:
         QCOMPARE(samplings().size(), 4);
         QCOMPARE(countOf(QStringLiteral("//P[@Name_der_Mess_und_Probenahmestelle='verworfen']")), 0);
         // The caret stays in the row that took its place, and the values grid follows it.
-        QCOMPARE(cur(m_pSamplings), QPoint(CProbenahmeList::COL_NAME, 2));
+        QCOMPARE(cur(m_pSamplings), QPoint(SamplingColumn::Name, 2));
         QCOMPARE(m_pSamplings->GetSelectedRow(), 2);
         QCOMPARE(m_pValues->GetProbenahmeID(), int(nNext));
         QCOMPARE(m_pValues->GetRowCount(), 1);
@@ -771,7 +771,7 @@ private slots:
     {
         QFETCH(int, nRow);
         QFETCH(QStringList, names);
-        m_pSamplings->GoToCell(nRow, CProbenahmeList::COL_KENNZAHL, true);
+        m_pSamplings->GoToCell(nRow, SamplingColumn::Kennzahl, true);
         m_pSamplings->DeleteCurrentRow();
         QCOMPARE(column(m_pSamplings, 0),
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
@@ -786,7 +786,7 @@ private slots:
     {
         const xml::Element p0 = samplings().at(0);
         const quint32 nDeleted = m_pValues->GetItemData(0);
-        m_pValues->GoToCell(0, CMesswertList::COL_MESSWERT, true);
+        m_pValues->GoToCell(0, ValueColumn::Messwert, true);
         key(m_pValues, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(column(m_pValues, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
         QCOMPARE(column(m_pValues, 3), (QStringList{QStringLiteral("0,5"), QStringLiteral("12")}));
@@ -794,7 +794,7 @@ private slots:
         QCOMPARE(ws.size(), 2);
         QVERIFY(elementWithID(QStringLiteral("W"), nDeleted).isNull());
         QCOMPARE(ws.at(0).getAttribute(QStringLiteral("Messwert")), QStringLiteral("0,5"));
-        QCOMPARE(cur(m_pValues), QPoint(CMesswertList::COL_MESSWERT, 0));
+        QCOMPARE(cur(m_pValues), QPoint(ValueColumn::Messwert, 0));
     }
 
     // =====================================================================================
@@ -803,20 +803,20 @@ private slots:
 
     void escapeUndoesTyping()
     {
-        m_pSamplings->GoToCell(0, CProbenahmeList::COL_NAME, true);
+        m_pSamplings->GoToCell(0, SamplingColumn::Name, true);
         type(m_pSamplings, QStringLiteral("Falsch"));
-        QCOMPARE(m_pSamplings->GetEditCtrl(CProbenahmeList::COL_NAME)->text(), QStringLiteral("Falsch"));
+        QCOMPARE(m_pSamplings->GetEditCtrl(SamplingColumn::Name)->text(), QStringLiteral("Falsch"));
         key(m_pSamplings, Qt::Key_Escape);
-        QCOMPARE(m_pSamplings->GetEditCtrl(CProbenahmeList::COL_NAME)->text(), QStringLiteral("Brunnen Nord"));
+        QCOMPARE(m_pSamplings->GetEditCtrl(SamplingColumn::Name)->text(), QStringLiteral("Brunnen Nord"));
         key(m_pSamplings, Qt::Key_Tab);
-        QCOMPARE(m_pSamplings->GetItemText(0, CProbenahmeList::COL_NAME), QStringLiteral("Brunnen Nord"));
+        QCOMPARE(m_pSamplings->GetItemText(0, SamplingColumn::Name), QStringLiteral("Brunnen Nord"));
         QCOMPARE(samplings().at(0).getAttribute(QStringLiteral("Name_der_Mess_und_Probenahmestelle")),
                  QStringLiteral("Brunnen Nord"));
 
-        m_pValues->GoToCell(1, CMesswertList::COL_PARAMETER, true);
+        m_pValues->GoToCell(1, ValueColumn::Parameter, true);
         type(m_pValues, QStringLiteral("12"));
         key(m_pValues, Qt::Key_Escape);
-        QCOMPARE(m_pValues->GetComboCtrl(CMesswertList::COL_PARAMETER)->currentText(), QStringLiteral("9999"));
+        QCOMPARE(m_pValues->GetComboCtrl(ValueColumn::Parameter)->currentText(), QStringLiteral("9999"));
         key(m_pValues, Qt::Key_Tab);
         QCOMPARE(childrenNamed(samplings().at(0), QStringLiteral("W")).at(1).getAttribute(QStringLiteral("Parameter")),
                  QStringLiteral("9999"));
@@ -826,8 +826,8 @@ private slots:
     {
         QTest::addColumn<bool>("bValues");
         QTest::addColumn<int>("nLastCol");
-        QTest::newRow("samplings") << false << int(CProbenahmeList::COL_BEMERKUNG);
-        QTest::newRow("values") << true << int(CMesswertList::COL_PROBENVORBEHANDLUNG);
+        QTest::newRow("samplings") << false << int(SamplingColumn::Bemerkung);
+        QTest::newRow("values") << true << int(ValueColumn::Probenvorbehandlung);
     }
     void homeAndEnd()
     {
@@ -880,7 +880,7 @@ private slots:
         CEditListCtrl *pGrid = bValues ? static_cast<CEditListCtrl *>(m_pValues) : m_pSamplings;
         const xml::Element element = bValues ? valueOfRow(nRow) : samplingOfRow(nRow);
         const QString strAttribute = QString::fromLatin1(
-            bValues ? CMesswertList::Column(nCol).pszAttribute : CProbenahmeList::Column(nCol).pszAttribute);
+            bValues ? Schema::ValueColumnDef(nCol).pszAttribute : Schema::SamplingColumnDef(nCol).pszAttribute);
         QVERIFY(pGrid->GoToCell(nRow, nCol, true));
         QComboBox *pCombo = pGrid->GetComboCtrl(nCol);
         QVERIFY(!CEditListCtrl::IsDroppedDown(pCombo));
@@ -934,7 +934,7 @@ private slots:
         type(m_pSamplings, strTyped);
         key(m_pSamplings, Qt::Key_Tab);
         QCOMPARE(m_pSamplings->GetItemText(1, nCol), strCell);
-        QCOMPARE(p.getAttribute(QString::fromLatin1(CProbenahmeList::Column(nCol).pszAttribute)), strStored);
+        QCOMPARE(p.getAttribute(QString::fromLatin1(Schema::SamplingColumnDef(nCol).pszAttribute)), strStored);
         // Loaded again, the cell looks the same.
         QVERIFY(m_pSamplings->LoadSamplings());
         QCOMPARE(m_pSamplings->GetItemText(1, nCol), strCell);
@@ -959,7 +959,7 @@ private slots:
         QFETCH(QString, strCell);
         QFETCH(QString, strStored);
         const xml::Element w = valueOfRow(0);
-        QVERIFY(m_pValues->GoToCell(0, CMesswertList::COL_PARAMETER, true));
+        QVERIFY(m_pValues->GoToCell(0, ValueColumn::Parameter, true));
         key(m_pValues, Qt::Key_Delete);
         type(m_pValues, strTyped);
         key(m_pValues, Qt::Key_Tab);
@@ -983,7 +983,7 @@ private slots:
         QFETCH(QString, strTyped);
         QFETCH(QString, strStored);
         const xml::Element w = valueOfRow(2);
-        QVERIFY(m_pValues->GoToCell(2, CMesswertList::COL_MESSWERT, true));
+        QVERIFY(m_pValues->GoToCell(2, ValueColumn::Messwert, true));
         type(m_pValues, strTyped);
         key(m_pValues, Qt::Key_Return);
         QCOMPARE(m_pValues->GetItemText(2, 3), strStored);
@@ -1107,7 +1107,7 @@ private slots:
         ReferenceData().invalidateIndexes();
 
         CEditListCtrl *pGrid = bValues ? static_cast<CEditListCtrl *>(m_pValues) : m_pSamplings;
-        const int nCol = bValues ? int(CMesswertList::COL_PARAMETER) : int(CProbenahmeList::COL_MEDIUM);
+        const int nCol = bValues ? int(ValueColumn::Parameter) : int(SamplingColumn::Medium);
         const xml::Element element = bValues ? valueOfRow(0) : samplingOfRow(0);
         const QString strAttribute = bValues ? QStringLiteral("Parameter") : QStringLiteral("Medium");
         const QString strBefore = element.getAttribute(strAttribute);

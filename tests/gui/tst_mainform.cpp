@@ -9,6 +9,7 @@
 #include "ui/RunningCopies.h"
 #include "document/Documents.h"
 #include "document/ExchangeDocument.h"
+#include "document/PlausibilityCheck.h"
 #include "document/ReferenceData.h"
 #include "document/xml/Xml.h"
 #include "exchange/ExchangeFileTypes.h"
@@ -25,6 +26,7 @@
 #include <QDate>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,6 +214,8 @@ private slots:
     void identifierHidesPlantName();
     void checkOpensTheFaultyCell_data();
     void checkOpensTheFaultyCell();
+    void checkNamesTheColumnThatShowsTheFault_data();
+    void checkNamesTheColumnThatShowsTheFault();
     void unknownParameterAskedAtItsCell_data();
     void unknownParameterAskedAtItsCell();
     void clipboardImport();
@@ -1208,15 +1212,15 @@ void TestMainForm::gridsFollowTheDataSet()
     form->OpenFile(path);
     QCOMPARE(samplings->GetRowCount(), 2);
     QCOMPARE(samplings->GetSelectedRow(), 0);
-    QCOMPARE(samplings->GetItemText(1, CProbenahmeList::COL_DATUM), QStringLiteral("02.03.2004"));
+    QCOMPARE(samplings->GetItemText(1, SamplingColumn::Datum), QStringLiteral("02.03.2004"));
     QCOMPARE(values->GetRowCount(), 2);
-    QCOMPARE(values->GetItemText(1, CMesswertList::COL_MESSWERT), QStringLiteral("250"));
+    QCOMPARE(values->GetItemText(1, ValueColumn::Messwert), QStringLiteral("250"));
 
     // The values follow the selection.
     samplings->SelectRow(1);
     QCOMPARE(values->GetProbenahmeID(), Samplings().at(1).getAttribute(QStringLiteral("ID")).toInt());
-    QCOMPARE(values->GetItemText(0, CMesswertList::COL_MESSWERT), QStringLiteral("25"));
-    QCOMPARE(values->GetItemText(1, CMesswertList::COL_MESSWERT), QStringLiteral("0,5"));
+    QCOMPARE(values->GetItemText(0, ValueColumn::Messwert), QStringLiteral("25"));
+    QCOMPARE(values->GetItemText(1, ValueColumn::Messwert), QStringLiteral("0,5"));
     samplings->clearSelection();
     QCOMPARE(values->GetRowCount(), 0);
 
@@ -1263,8 +1267,8 @@ void TestMainForm::pendingEditsBeforeCommands()
     CMesswertList *values = form->MesswertList();
 
     // Text in an editor of each grid, not yet committed.
-    TypeIntoCell(samplings, 0, CProbenahmeList::COL_BEMERKUNG, QStringLiteral("Regen"));
-    TypeIntoCell(values, 0, CMesswertList::COL_MESSWERT, QStringLiteral("7.5"));
+    TypeIntoCell(samplings, 0, SamplingColumn::Bemerkung, QStringLiteral("Regen"));
+    TypeIntoCell(values, 0, ValueColumn::Messwert, QStringLiteral("7.5"));
     QCOMPARE(Samplings().at(0).getAttribute(QStringLiteral("Bemerkung")), QString());
     QCOMPARE(ValuesOf(Samplings().at(0)).at(0).getAttribute(QStringLiteral("Messwert")), QStringLiteral("12,5"));
 
@@ -1280,8 +1284,8 @@ void TestMainForm::pendingEditsBeforeCommands()
              valuesCommitted ? QStringLiteral("7,5") : QStringLiteral("12,5"));
     // A grid that is not committed keeps its editor open with the typed text.
     if (!valuesCommitted) {
-        QVERIFY(values->GetEditCtrl(CMesswertList::COL_MESSWERT)->isVisible());
-        QCOMPARE(values->GetEditCtrl(CMesswertList::COL_MESSWERT)->text(), QStringLiteral("7.5"));
+        QVERIFY(values->GetEditCtrl(ValueColumn::Messwert)->isVisible());
+        QCOMPARE(values->GetEditCtrl(ValueColumn::Messwert)->text(), QStringLiteral("7.5"));
     }
 }
 
@@ -1296,14 +1300,14 @@ void TestMainForm::identifierHidesPlantName()
     form->OpenFile(path);
     CProbenahmeList *samplings = form->ProbenahmeList();
     QVERIFY(samplings->IsPlantNameShown());
-    QVERIFY(samplings->GetColumnWidth(CProbenahmeList::COL_PLANT_NAME) > 0);
-    QCOMPARE(samplings->GetItemText(0, CProbenahmeList::COL_PLANT_NAME), QStringLiteral("Werk A"));
+    QVERIFY(samplings->GetColumnWidth(SamplingColumn::PlantName) > 0);
+    QCOMPARE(samplings->GetItemText(0, SamplingColumn::PlantName), QStringLiteral("Werk A"));
 
     // The first character hides the column and empties the names in every sampling.
     form->edit(IDC_KENNZAHL)->setFocus();
     QTest::keyClick(form->edit(IDC_KENNZAHL), Qt::Key_6);
     QVERIFY(!samplings->IsPlantNameShown());
-    QCOMPARE(samplings->GetColumnWidth(CProbenahmeList::COL_PLANT_NAME), 0);
+    QCOMPARE(samplings->GetColumnWidth(SamplingColumn::PlantName), 0);
     for (const xml::Element &p : Samplings())
         QCOMPARE(p.getAttribute(QStringLiteral("Name_der_Wassergewinnungsanlage")), QString());
 
@@ -1311,8 +1315,8 @@ void TestMainForm::identifierHidesPlantName()
     QTest::keyClick(form->edit(IDC_KENNZAHL), Qt::Key_Backspace);
     QTest::keyClick(form->edit(IDC_KENNZAHL), Qt::Key_Space);
     QVERIFY(samplings->IsPlantNameShown());
-    QVERIFY(samplings->GetColumnWidth(CProbenahmeList::COL_PLANT_NAME) > 0);
-    QCOMPARE(samplings->GetItemText(0, CProbenahmeList::COL_PLANT_NAME), QString());
+    QVERIFY(samplings->GetColumnWidth(SamplingColumn::PlantName) > 0);
+    QCOMPARE(samplings->GetItemText(0, SamplingColumn::PlantName), QString());
 }
 
 void TestMainForm::checkOpensTheFaultyCell_data()
@@ -1376,6 +1380,76 @@ void TestMainForm::checkOpensTheFaultyCell()
         QCOMPARE(values->GetProbenahmeID(), p.getAttribute(QStringLiteral("ID")).toInt());
 }
 
+// Wherever a fault lies, F9 opens the cell that shows the faulty value, and the column that the
+// check names for the reports (the batch tool's lines and JSON, the list of every fault) is the
+// column the form shows there under that caption.
+void TestMainForm::checkNamesTheColumnThatShowsTheFault_data()
+{
+    QTest::addColumn<QString>("edit"); // "P<n> attribute=value" or "P<n>W<m> attribute=value"
+    QTest::addColumn<int>("message");
+    QTest::newRow("measuring point") << "P1 Mess_und_Probenahmestelle=1" << 1100;
+    QTest::newRow("sampling date") << "P1 Probenahme_Datum=30.02.2004" << 1101;
+    QTest::newRow("date before the monitoring") << "P1 Probenahme_Datum=29.02.2004" << 1107;
+    QTest::newRow("sampling time") << "P0 Probenahme_Uhrzeit=24:00" << 1102;
+    QTest::newRow("medium") << "P0 Medium=XX" << 1108;
+    QTest::newRow("kind of sampling") << "P1 Probengewinnung=X" << 1109;
+    QTest::newRow("parameter") << "P1W1 Parameter=815" << 1207;
+    QTest::newRow("value") << "P0W0 Messwert=1.5" << 1204;
+    QTest::newRow("sub-key") << "P0W1 Messwert=150" << 1205;
+    QTest::newRow("pretreatment") << "P1W0 Probenvorbehandlung=Q" << 1208;
+}
+
+void TestMainForm::checkNamesTheColumnThatShowsTheFault()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, message);
+    static const QRegularExpression re(QStringLiteral("^P(\\d)(?:W(\\d))? (\\w+)=(.*)$"));
+    const QRegularExpressionMatch m = re.match(edit);
+    QVERIFY(m.hasMatch());
+    const int sampling = m.captured(1).toInt();
+    const int value = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
+    const QString stored = m.captured(4);
+
+    // The faulty value is in the file, so that the grids show it from the start.
+    xml::Document doc;
+    QVERIFY(doc.load(testDataPath(QStringLiteral("plausibility.qd"))));
+    const xml::Element p = childrenNamed(doc.documentElement(), QStringLiteral("P")).value(sampling);
+    xml::Element faulty = value < 0 ? p : childrenNamed(p, QStringLiteral("W")).value(value);
+    QVERIFY(!faulty.isNull());
+    faulty.setAttribute(m.captured(3), stored);
+    const QString path = m_Dir.filePath(QStringLiteral("spalte.qd"));
+    QFile::remove(path);
+    doc.save(path);
+    auto form = showForm();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->OpenFile(path);
+
+    // The place as the reports name it.
+    const QList<CheckResult> faults =
+        CheckPlausibilityAll(HeaderCheckInputFromKopf(DataDocument(), ReferenceData()), DataDocument(), ReferenceData());
+    QVERIFY(!faults.isEmpty());
+    QCOMPARE(faults.first().outcome.nMessage, message);
+    const CheckPlace place = faults.first().place;
+    QCOMPARE(place.kind, value < 0 ? CheckPlace::Kind::Sampling : CheckPlace::Kind::Value);
+    const QString named = value < 0 ? SamplingColumnCaption(place.nSamplingColumn) : ValueColumnCaption(place.nValueColumn);
+
+    // The cell F9 opens when the message appears.
+    WatchingMessages messages;
+    SetMessageService(&messages);
+    QString shown, caption;
+    messages.onShow = [&](const QString &) {
+        CEditListCtrl *grid = value < 0 ? static_cast<CEditListCtrl *>(form->ProbenahmeList()) : form->MesswertList();
+        shown = grid->GetItemText(grid->GetCurRow(), grid->GetCurCol());
+        caption = grid->horizontalHeaderItem(grid->GetCurCol())->text();
+    };
+    QTest::keyClick(form->edit(IDC_BETREFF), Qt::Key_F9);
+    SetMessageService(nullptr);
+
+    QCOMPARE(messages.texts.size(), 1);
+    QCOMPARE(shown, stored);
+    QCOMPARE(caption, named);
+}
+
 void TestMainForm::unknownParameterAskedAtItsCell_data()
 {
     QTest::addColumn<bool>("yes");
@@ -1412,8 +1486,8 @@ void TestMainForm::unknownParameterAskedAtItsCell()
 
     QCOMPARE(messages.texts, texts);
     // The question comes with the value's Parameter cell open in the second sampling.
-    QCOMPARE(cells.first(), QPoint(CMesswertList::COL_PARAMETER, 1));
-    QCOMPARE(focus.first(), values->GetEditor(CMesswertList::COL_PARAMETER));
+    QCOMPARE(cells.first(), QPoint(ValueColumn::Parameter, 1));
+    QCOMPARE(focus.first(), values->GetEditor(ValueColumn::Parameter));
     QCOMPARE(form->ProbenahmeList()->GetSelectedRow(), 1);
 }
 
@@ -1442,7 +1516,7 @@ void TestMainForm::clipboardImport()
     QCOMPARE(w.at(1).getAttribute(QStringLiteral("Sonderzeichen")), QStringLiteral("<"));
     CMesswertList *values = form->MesswertList();
     QCOMPARE(values->GetRowCount(), 2);
-    QCOMPARE(values->GetItemText(0, CMesswertList::COL_MESSWERT), QStringLiteral("7,1"));
+    QCOMPARE(values->GetItemText(0, ValueColumn::Messwert), QStringLiteral("7,1"));
     QVERIFY(!values->GetEditor(values->GetCurCol()) || !values->GetEditor(values->GetCurCol())->isVisible());
     QCOMPARE(ValuesOf(Samplings().at(0)).size(), 2); // the other sampling keeps its values
 
@@ -1495,14 +1569,14 @@ void TestMainForm::editCheckExportSave()
     form->edit(IDC_BETREFF)->setFocus();
     form->edit(IDC_BETREFF)->selectAll();
     QTest::keyClicks(form->edit(IDC_BETREFF), QStringLiteral("Quartal 1"));
-    TypeIntoCell(samplings, 1, CProbenahmeList::COL_BEMERKUNG, QStringLiteral("nach Regen"));
+    TypeIntoCell(samplings, 1, SamplingColumn::Bemerkung, QStringLiteral("nach Regen"));
     samplings->SelectRow(1);
-    TypeIntoCell(values, 0, CMesswertList::COL_MESSWERT, QStringLiteral("2x"));
+    TypeIntoCell(values, 0, ValueColumn::Messwert, QStringLiteral("2x"));
 
     // F9 finds the bad value and leaves its editor open with the focus.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
     QCOMPARE(messages.recorder.texts(), QStringList{FormatMessage(1204, {QStringLiteral("2x")})});
-    QCOMPARE(QApplication::focusWidget(), values->GetEditor(CMesswertList::COL_MESSWERT));
+    QCOMPARE(QApplication::focusWidget(), values->GetEditor(ValueColumn::Messwert));
     QCOMPARE(values->GetCurRow(), 0);
 
     // Mended, the check passes.
@@ -1534,9 +1608,9 @@ void TestMainForm::editCheckExportSave()
     auto again = showForm();
     again->OpenFile(path);
     QCOMPARE(again->edit(IDC_BETREFF)->text(), QStringLiteral("Quartal 1"));
-    QCOMPARE(again->ProbenahmeList()->GetItemText(1, CProbenahmeList::COL_BEMERKUNG), QStringLiteral("nach Regen"));
+    QCOMPARE(again->ProbenahmeList()->GetItemText(1, SamplingColumn::Bemerkung), QStringLiteral("nach Regen"));
     again->ProbenahmeList()->SelectRow(1);
-    QCOMPARE(again->MesswertList()->GetItemText(0, CMesswertList::COL_MESSWERT), QStringLiteral("2,25"));
+    QCOMPARE(again->MesswertList()->GetItemText(0, ValueColumn::Messwert), QStringLiteral("2,25"));
     QCOMPARE(messages.recorder.texts(), QStringList());
 
     // The batch tool reads the exported file back as well.

@@ -194,7 +194,7 @@ void TestPasteUndo::key(int k, Qt::KeyboardModifiers m)
 
 void TestPasteUndo::selectSampling(int row)
 {
-    clickCell(m_pSamplings, row, CProbenahmeList::COL_NAME);
+    clickCell(m_pSamplings, row, SamplingColumn::Name);
     QCOMPARE(m_pSamplings->GetSelectedRow(), row);
 }
 
@@ -224,8 +224,8 @@ void TestPasteUndo::copiedValueRowsPasteWithTheirCodes()
     // The three values of the first sampling, selected with Shift+click and copied.
     selectSampling(0);
     const QStringList copied = valuesText(ValuesOf(0));
-    clickCell(m_pValues, 0, CMesswertList::COL_MESSWERT);
-    clickCell(m_pValues, 2, CMesswertList::COL_MESSWERT, Qt::ShiftModifier);
+    clickCell(m_pValues, 0, ValueColumn::Messwert);
+    clickCell(m_pValues, 2, ValueColumn::Messwert, Qt::ShiftModifier);
     key(Qt::Key_C, Qt::ControlModifier);
     const QString clip = QApplication::clipboard()->text();
     QVERIFY2(clip.contains(QStringLiteral("filtriert")), qPrintable(clip)); // labels on the clipboard
@@ -234,7 +234,7 @@ void TestPasteUndo::copiedValueRowsPasteWithTheirCodes()
     selectSampling(3);
     const QStringList before = valuesText(ValuesOf(3));
     QCOMPARE(before.size(), 1);
-    clickCell(m_pValues, 0, CMesswertList::COL_PARAMETER);
+    clickCell(m_pValues, 0, ValueColumn::Parameter);
     bool appendChosen = false;
     auto found = onImportDialog([&](const ImportDialog &d) { appendChosen = d.append()->isChecked(); });
     key(Qt::Key_V, Qt::ControlModifier);
@@ -263,7 +263,7 @@ void TestPasteUndo::copiedSamplingRowPastesWithItsCodes()
     auto form = openForm();
     QVERIFY(form);
     const QStringList source = attributes(Samplings().at(row));
-    clickCell(m_pSamplings, row, CProbenahmeList::COL_NUMBER);
+    clickCell(m_pSamplings, row, SamplingColumn::Number);
     key(Qt::Key_C, Qt::ControlModifier);
 
     // Into a new last row: a click below the rows appends it.
@@ -301,7 +301,7 @@ void TestPasteUndo::importStatesCountAndOffersReplaceOrAppend()
     selectSampling(0);
     const QStringList before = valuesText(ValuesOf(0));
     QCOMPARE(before.size(), 3);
-    clickCell(m_pValues, 0, CMesswertList::COL_MESSWERT);
+    clickCell(m_pValues, 0, ValueColumn::Messwert);
     QApplication::clipboard()->setText(QStringLiteral("0100\t\t30\t\r\n0200\t<\t2\tK\r\n"));
 
     QString count;
@@ -381,7 +381,7 @@ void TestPasteUndo::blockIntoSamplingsGridFillsCellsAsOneStep()
     QApplication::clipboard()->setText(QStringLiteral("Pegel A\t1.2.2004\t8:5\r\n"
                                                       "\"Pegel\tB\"\t03.02.2004\t10:00\r\n"
                                                       "Pegel C\t30.2.2004\t\r\n"));
-    clickCell(m_pSamplings, count - 1, CProbenahmeList::COL_NAME);
+    clickCell(m_pSamplings, count - 1, SamplingColumn::Name);
     key(Qt::Key_V, Qt::ControlModifier);
 
     const QList<xml::Element> samplings = Samplings();
@@ -396,7 +396,7 @@ void TestPasteUndo::blockIntoSamplingsGridFillsCellsAsOneStep()
     QCOMPARE(fields(samplings.at(count)), (QStringList{"Pegel B", "03.02.2004", "10:00", ""}));
     QCOMPARE(fields(samplings.at(count + 1)), (QStringList{"Pegel C", "30.2.2004", "", ""}));
     QCOMPARE(m_pSamplings->GetRowCount(), count + 2);
-    QCOMPARE(m_pSamplings->GetItemText(count, CProbenahmeList::COL_NAME), QStringLiteral("Pegel B"));
+    QCOMPARE(m_pSamplings->GetItemText(count, SamplingColumn::Name), QStringLiteral("Pegel B"));
     QCOMPARE(m_pSamplings->GetItemText(count + 1, 0), QString::number(count + 2));
 
     key(Qt::Key_Z, Qt::ControlModifier);
@@ -433,7 +433,7 @@ void TestPasteUndo::undoTakesBackTheLatestChangeFirst()
     name->end(false);
     QTest::keyClicks(name, QStringLiteral(" Nord"));
     // Then a value: the click leaves the header field.
-    clickCell(m_pValues, 0, CMesswertList::COL_MESSWERT);
+    clickCell(m_pValues, 0, ValueColumn::Messwert);
     QTest::keyClicks(focused(), QStringLiteral("8"));
     key(Qt::Key_Tab);
     QCOMPARE(ValuesOf(0).at(0).getAttribute(QStringLiteral("Messwert")), QStringLiteral("8"));
@@ -470,7 +470,7 @@ void TestPasteUndo::deleteRemovesEverySelectedRow()
     QVERIFY(form);
     selectSampling(0);
     CEditListCtrl *grid = values ? static_cast<CEditListCtrl *>(m_pValues) : m_pSamplings;
-    const int col = values ? int(CMesswertList::COL_MESSWERT) : int(CProbenahmeList::COL_NAME);
+    const int col = values ? int(ValueColumn::Messwert) : int(SamplingColumn::Name);
     auto ids = [values] {
         QStringList out;
         for (const xml::Element &e : values ? ValuesOf(0) : Samplings())
@@ -509,7 +509,7 @@ void TestPasteUndo::ctrlDelWritesRecoveryCopy()
     auto form = openForm();
     QVERIFY(form);
     selectSampling(0);
-    clickCell(m_pValues, 1, CMesswertList::COL_MESSWERT);
+    clickCell(m_pValues, 1, ValueColumn::Messwert);
     key(Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(ValuesOf(0).size(), 2);
     const QString copy = form->RecoveryFilePath();
@@ -525,15 +525,15 @@ void TestPasteUndo::returnInOpenListOnlyChooses()
     auto form = openForm();
     QVERIFY(form);
     selectSampling(3); // one value
-    clickCell(m_pValues, 0, CMesswertList::COL_PROBENVORBEHANDLUNG);
-    auto *box = qobject_cast<QComboBox *>(m_pValues->GetEditor(CMesswertList::COL_PROBENVORBEHANDLUNG));
+    clickCell(m_pValues, 0, ValueColumn::Probenvorbehandlung);
+    auto *box = qobject_cast<QComboBox *>(m_pValues->GetEditor(ValueColumn::Probenvorbehandlung));
     QVERIFY(box && box->isVisible());
     key(Qt::Key_Down); // opens the list
     QVERIFY(CEditListCtrl::IsDroppedDown(box));
     QTest::keyClick(box->view(), Qt::Key_Down);
     QTest::keyClick(box->view(), Qt::Key_Down);
     QVERIFY(CEditListCtrl::IsDroppedDown(box));
-    QCOMPARE(m_pValues->GetCurCol(), int(CMesswertList::COL_PROBENVORBEHANDLUNG));
+    QCOMPARE(m_pValues->GetCurCol(), int(ValueColumn::Probenvorbehandlung));
     const QString highlighted = box->view()->currentIndex().data().toString();
     QVERIFY2(highlighted.contains(QStringLiteral(": ")), qPrintable(highlighted));
     QTest::keyClick(box->view(), Qt::Key_Return);
@@ -541,7 +541,7 @@ void TestPasteUndo::returnInOpenListOnlyChooses()
     QVERIFY(!CEditListCtrl::IsDroppedDown(box));
     QCOMPARE(m_pValues->GetRowCount(), 1);
     QCOMPARE(m_pValues->GetCurRow(), 0);
-    QCOMPARE(m_pValues->GetCurCol(), int(CMesswertList::COL_PROBENVORBEHANDLUNG));
+    QCOMPARE(m_pValues->GetCurCol(), int(ValueColumn::Probenvorbehandlung));
     QVERIFY(box->isVisible());
     QCOMPARE(box->currentText(), highlighted);
     QCOMPARE(ValuesOf(3).size(), 1);
@@ -567,7 +567,7 @@ void TestPasteUndo::typingAfterMnemonicStartsFirstRow()
     QCOMPARE(valuesText(ValuesOf(1)),
              QStringList{QStringLiteral("Parameter=0100;Sonderzeichen=;Messwert=;Probenvorbehandlung=")});
     QCOMPARE(m_pValues->GetCurRow(), 0);
-    QCOMPARE(m_pValues->GetCurCol(), int(CMesswertList::COL_SONDERZEICHEN));
+    QCOMPARE(m_pValues->GetCurCol(), int(ValueColumn::Sonderzeichen));
 }
 
 QTEST_MAIN(TestPasteUndo)

@@ -231,7 +231,7 @@ void TestRowCommands::clickButton(int id)
 
 void TestRowCommands::selectSampling(int row)
 {
-    clickCell(m_pSamplings, row, CProbenahmeList::COL_NAME);
+    clickCell(m_pSamplings, row, SamplingColumn::Name);
     QCOMPARE(m_pSamplings->GetSelectedRow(), row);
     QCOMPARE(m_pValues->GetProbenahmeID(), int(m_pSamplings->GetItemData(row)));
 }
@@ -334,7 +334,7 @@ void TestRowCommands::moveRows()
     const QString otherValues = attributeOf(childrenNamed(Samplings().at(2), QStringLiteral("W")), kValueKey).join(',');
 
     CEditListCtrl *grid = values ? static_cast<CEditListCtrl *>(m_pValues) : m_pSamplings;
-    const int keyColumn = values ? int(CMesswertList::COL_SONDERZEICHEN) : int(CProbenahmeList::COL_NAME);
+    const int keyColumn = values ? int(ValueColumn::Sonderzeichen) : int(SamplingColumn::Name);
     clickCell(grid, row, keyColumn);
     QCOMPARE(grid->GetSelectedRow(), row);
     const int up = values ? IDC_MESSWERT_UP : IDC_PROBENAHME_UP;
@@ -350,8 +350,8 @@ void TestRowCommands::moveRows()
     QCOMPARE(column(grid, 0), runningNumbers(order.size()));
     QStringList shown;
     for (int r = 0; r < grid->GetRowCount(); ++r)
-        shown << (values ? CMesswertList::ParameterCode(grid->GetItemText(r, CMesswertList::COL_PARAMETER))
-                         : grid->GetItemText(r, CProbenahmeList::COL_NAME));
+        shown << (values ? CMesswertList::ParameterCode(grid->GetItemText(r, ValueColumn::Parameter))
+                         : grid->GetItemText(r, SamplingColumn::Name));
     QCOMPARE(shown, order);
 
     // The caret and the selection follow the moved row, whose cell is open again; a press
@@ -381,13 +381,13 @@ void TestRowCommands::moveSamplingTwiceThenSave()
     const QStringList idsBefore = attributeOf(Samplings(), kID);
 
     // "Brunnen West", the fourth sampling, two places up.
-    clickCell(m_pSamplings, 3, CProbenahmeList::COL_BEMERKUNG);
+    clickCell(m_pSamplings, 3, SamplingColumn::Bemerkung);
     clickButton(IDC_PROBENAHME_UP);
     clickButton(IDC_PROBENAHME_UP);
     QCOMPARE(column(m_pSamplings, 0), runningNumbers(5));
     QCOMPARE(m_pSamplings->GetSelectedRow(), 1);
-    QCOMPARE(m_pSamplings->GetItemText(1, CProbenahmeList::COL_BEMERKUNG), QStringLiteral("vierte"));
-    QCOMPARE(column(m_pValues, CMesswertList::COL_PARAMETER).size(), 1);
+    QCOMPARE(m_pSamplings->GetItemText(1, SamplingColumn::Bemerkung), QStringLiteral("vierte"));
+    QCOMPARE(column(m_pValues, ValueColumn::Parameter).size(), 1);
 
     const QString saved = m_Dir.filePath(QStringLiteral("verschoben.qd"));
     QFile::remove(saved);
@@ -420,7 +420,7 @@ void TestRowCommands::upOnAnEmptyLastRow()
     const QStringList order = {"0005", "9999", "0200"};
 
     // Tab out of the last cell appends an empty row, with its W element.
-    clickCell(m_pValues, 2, CMesswertList::COL_PROBENVORBEHANDLUNG);
+    clickCell(m_pValues, 2, ValueColumn::Probenvorbehandlung);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(m_pValues->GetRowCount(), 4);
     QCOMPARE(m_pValues->GetCurRow(), 3);
@@ -444,7 +444,7 @@ void TestRowCommands::upOnAnEmptyLastRow()
     QVERIFY(messages.recorder.messages.isEmpty());
 
     // The same in the samplings grid.
-    clickCell(m_pSamplings, 4, CProbenahmeList::COL_BEMERKUNG);
+    clickCell(m_pSamplings, 4, SamplingColumn::Bemerkung);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(m_pSamplings->GetRowCount(), 6);
     QCOMPARE(Samplings().size(), 6);
@@ -487,7 +487,7 @@ void TestRowCommands::deleteSampling()
     const int doomedValues = childrenNamed(doomed, QStringLiteral("W")).size();
 
     // Text typed into the row's cell and not yet committed goes with the row.
-    typeIntoCell(m_pSamplings, row, CProbenahmeList::COL_BEMERKUNG, QStringLiteral("getippt"));
+    typeIntoCell(m_pSamplings, row, SamplingColumn::Bemerkung, QStringLiteral("getippt"));
     clickButton(IDC_PROBENAHME_DELETE);
     QVERIFY(messages.recorder.messages.isEmpty()); // no question
 
@@ -498,7 +498,7 @@ void TestRowCommands::deleteSampling()
 
     // The rows after it are renumbered; every row keeps its element.
     QCOMPARE(column(m_pSamplings, 0), runningNumbers(remaining.size()));
-    QCOMPARE(column(m_pSamplings, CProbenahmeList::COL_NAME), remaining);
+    QCOMPARE(column(m_pSamplings, SamplingColumn::Name), remaining);
     QCOMPARE(itemIDs(m_pSamplings), attributeOf(Samplings(), kID));
 
     // The caret goes to the row that took its place, and the values grid shows that sampling.
@@ -534,8 +534,8 @@ void TestRowCommands::deleteValue()
 
     // A pending edit in the samplings grid is stored first; the one in the values grid is
     // discarded with its row.
-    typeIntoCell(m_pSamplings, 0, CProbenahmeList::COL_BEMERKUNG, QStringLiteral("nach Regen"));
-    typeIntoCell(m_pValues, row, CMesswertList::COL_MESSWERT, QStringLiteral("8.5"));
+    typeIntoCell(m_pSamplings, 0, SamplingColumn::Bemerkung, QStringLiteral("nach Regen"));
+    typeIntoCell(m_pValues, row, ValueColumn::Messwert, QStringLiteral("8.5"));
     clickButton(IDC_MESSWERT_DELETE);
     QVERIFY(messages.recorder.messages.isEmpty());
 
@@ -549,7 +549,7 @@ void TestRowCommands::deleteValue()
     QCOMPARE(itemIDs(m_pValues), attributeOf(left, kID));
     QCOMPARE(m_pValues->GetCurRow(), caret);
     QCOMPARE(m_pValues->GetSelectedRow(), caret);
-    QCOMPARE(m_pValues->GetCurCol(), int(CMesswertList::COL_MESSWERT));
+    QCOMPARE(m_pValues->GetCurCol(), int(ValueColumn::Messwert));
     // The samplings grid stays on its sampling.
     QCOMPARE(m_pSamplings->GetSelectedRow(), 0);
     QCOMPARE(m_pValues->GetProbenahmeID(), sampling0.getAttribute(kID).toInt());
@@ -566,7 +566,7 @@ void TestRowCommands::copySampling()
     QCOMPARE(QSet<QString>(idsBefore.begin(), idsBefore.end()).size(), idsBefore.size());
 
     // The first sampling, with three values; a pending edit of its row is stored first.
-    typeIntoCell(m_pSamplings, 0, CProbenahmeList::COL_MESSPROGRAMM, QStringLiteral("MP 7"));
+    typeIntoCell(m_pSamplings, 0, SamplingColumn::Messprogramm, QStringLiteral("MP 7"));
     clickButton(IDC_PROBENAHME_KOPIEREN);
     QVERIFY(messages.recorder.messages.isEmpty());
 
@@ -608,10 +608,10 @@ void TestRowCommands::copySampling()
     QCOMPARE(m_pSamplings->GetSelectedRow(), 5);
     QCOMPARE(m_pSamplings->GetCurRow(), 5);
     QCOMPARE(QString::number(m_pSamplings->GetItemData(5)), copy.getAttribute(kID));
-    QCOMPARE(m_pSamplings->GetItemText(5, CProbenahmeList::COL_NAME), QStringLiteral("Brunnen Nord"));
+    QCOMPARE(m_pSamplings->GetItemText(5, SamplingColumn::Name), QStringLiteral("Brunnen Nord"));
     QCOMPARE(m_pValues->GetProbenahmeID(), copy.getAttribute(kID).toInt());
     QCOMPARE(itemIDs(m_pValues), attributeOf(copiedValues, kID));
-    QCOMPARE(column(m_pValues, CMesswertList::COL_MESSWERT), (QStringList{"7,2", "0,5", "12"}));
+    QCOMPARE(column(m_pValues, ValueColumn::Messwert), (QStringList{"7,2", "0,5", "12"}));
 
     // A copy of the copy again gets identifiers of its own.
     clickButton(IDC_PROBENAHME_KOPIEREN);
@@ -621,8 +621,8 @@ void TestRowCommands::copySampling()
     QCOMPARE(m_pSamplings->GetSelectedRow(), 6);
 
     // Editing the copy leaves the source as it was.
-    typeIntoCell(m_pValues, 0, CMesswertList::COL_MESSWERT, QStringLiteral("9"));
-    QTest::keyClick(editorField(m_pValues, CMesswertList::COL_MESSWERT), Qt::Key_Tab);
+    typeIntoCell(m_pValues, 0, ValueColumn::Messwert, QStringLiteral("9"));
+    QTest::keyClick(editorField(m_pValues, ValueColumn::Messwert), Qt::Key_Tab);
     QCOMPARE(childrenNamed(Samplings().last(), QStringLiteral("W")).at(0).getAttribute(QStringLiteral("Messwert")),
              QStringLiteral("9"));
     QCOMPARE(sourceValues.at(0).getAttribute(QStringLiteral("Messwert")), QStringLiteral("7,2"));
@@ -658,8 +658,8 @@ void TestRowCommands::find_data()
     QTest::addColumn<QString>("editor");  // the editor's text afterwards
     QTest::addColumn<QString>("stored");  // the attribute once the user has left the cell
 
-    const int parameter = CMesswertList::COL_PARAMETER;
-    const int messwert = CMesswertList::COL_MESSWERT;
+    const int parameter = ValueColumn::Parameter;
+    const int messwert = ValueColumn::Messwert;
     QTest::newRow("parameter: search") << 0 << 0 << parameter << "" << "search" << "blei" << ""
                                        << "0404: Blei [mg/l]" << "0404";
     QTest::newRow("parameter of an unknown code: search") << 0 << 1 << parameter << "" << "search" << "GERUCH"
@@ -674,9 +674,9 @@ void TestRowCommands::find_data()
                                                     << "1031: Geruch [-]|300" << "3" << "3";
     QTest::newRow("value without sub-keys") << 2 << 0 << messwert << "9" << "" << "" << "" << "9" << "9";
     QTest::newRow("value of an unknown parameter") << 0 << 1 << messwert << "" << "" << "" << "" << "0,5" << "0,5";
-    QTest::newRow("sign") << 0 << 1 << int(CMesswertList::COL_SONDERZEICHEN) << "" << "" << "" << "" << "<"
+    QTest::newRow("sign") << 0 << 1 << int(ValueColumn::Sonderzeichen) << "" << "" << "" << "" << "<"
                           << "<";
-    QTest::newRow("pretreatment") << 0 << 1 << int(CMesswertList::COL_PROBENVORBEHANDLUNG) << "" << "" << ""
+    QTest::newRow("pretreatment") << 0 << 1 << int(ValueColumn::Probenvorbehandlung) << "" << "" << ""
                                   << "" << "F: filtriert (Membranfilter 0,45 µm)" << "F";
 }
 
@@ -698,7 +698,7 @@ void TestRowCommands::find()
     selectSampling(sampling);
     const xml::Element value = m_pValues->ElementOfRow(row);
     QVERIFY(!value.isNull());
-    const QString attribute = QString::fromLatin1(CMesswertList::Column(col).pszAttribute);
+    const QString attribute = QString::fromLatin1(Schema::ValueColumnDef(col).pszAttribute);
     const QString before = value.getAttribute(attribute);
 
     if (typed.isEmpty())

@@ -276,7 +276,7 @@ void TestUnsavedWork::noValuesWithoutSampling()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7.0"));
     QCOMPARE(values->GetRowCount(), 0);
-    for (int c = 1; c < CMesswertList::COLUMN_COUNT; ++c)
+    for (int c = 1; c < ValueColumn::Count; ++c)
         QVERIFY(!values->GetEditor(c) || values->GetEditor(c)->isHidden());
 
     // The empty area shows why: the text is painted.
@@ -377,21 +377,21 @@ void TestUnsavedWork::longCellTextsKeptWhole()
     QVERIFY(writeAll(path, text.toLatin1()));
     auto form = showForm(path);
     CMesswertList *values = form->MesswertList();
-    QCOMPARE(values->GetItemText(0, CMesswertList::COL_MESSWERT), wert);
+    QCOMPARE(values->GetItemText(0, ValueColumn::Messwert), wert);
 
     // Through the cell's editor and out again, then saved.
-    clickCell(values, 0, CMesswertList::COL_MESSWERT);
-    QCOMPARE(values->GetEditCtrl(CMesswertList::COL_MESSWERT)->text(), wert);
+    clickCell(values, 0, ValueColumn::Messwert);
+    QCOMPARE(values->GetEditCtrl(ValueColumn::Messwert)->text(), wert);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(values->GetItemText(0, CMesswertList::COL_MESSWERT), wert);
+    QCOMPARE(values->GetItemText(0, ValueColumn::Messwert), wert);
     QVERIFY(!form->IsModified());
     QTest::keyClick(form->edit(IDC_BETREFF), Qt::Key_F4);
     QVERIFY(readAll(path).contains(wert.toLatin1()));
 
     // Typed text still stops at ten characters.
-    clickCell(values, 1, CMesswertList::COL_MESSWERT);
+    clickCell(values, 1, ValueColumn::Messwert);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123456789012"));
-    QCOMPARE(values->GetEditCtrl(CMesswertList::COL_MESSWERT)->text(), QStringLiteral("1234567890"));
+    QCOMPARE(values->GetEditCtrl(ValueColumn::Messwert)->text(), QStringLiteral("1234567890"));
 }
 
 void TestUnsavedWork::refusedStartFileGivesNewDataSet_data()
