@@ -7,8 +7,10 @@
 #include "document/ExchangeDocument.h"
 #include "document/Messages.h"
 #include "document/ReferenceData.h"
+#include "ui/GlSharing.h"
 #include "ui/Icons.h"
 #include "ui/Platform.h"
+#include "ui/ReportModule.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -26,6 +28,11 @@ QWidget *CMessdatenApp::MainWindow()
 void CMessdatenApp::SetMainWindow(QWidget *window)
 {
     Platform::SetMainWindow(window);
+}
+
+void CMessdatenApp::PrepareProcess()
+{
+    ReportModule::PrepareProcess(false, ShareOpenGLContextsNow);
 }
 
 CRunningCopies &CMessdatenApp::Copies()

@@ -79,6 +79,12 @@ public:
     static QWidget *MainWindow();
     static void SetMainWindow(QWidget *window);
 
+    // Sets the process up before the application object exists. The view/print part's web
+    // engine comes with its module when first used; the process is made ready for it now,
+    // except for its shared OpenGL context, which is made at that first use: the OpenGL driver
+    // would cost the start more processor time than the main form.
+    static void PrepareProcess();
+
 private:
     void RunPrintMode();
     CRunningCopies &Copies();

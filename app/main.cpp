@@ -12,9 +12,7 @@
 
 int main(int argc, char *argv[])
 {
-    // The embedded browser of the view/print dialog comes with its module when first used; the
-    // process is made ready for it now, before the application object exists.
-    ReportModule::PrepareProcess(false);
+    CMessdatenApp::PrepareProcess();
 
     QApplication app(argc, argv);
     // The user interface is German: Qt's own dialogs (file dialogs, print dialogs, message box

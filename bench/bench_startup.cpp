@@ -7,8 +7,9 @@
 //     lists its main form as a visible window.
 // At that moment the child's processor time (all its threads, from the scheduler's account) is
 // read and the child ended. Prints the medians, the median of the rounds' ratios, and which of
-// the view/print part's libraries (web engine, Qt PDF, print support, CUPS, qpdf) the program
-// had mapped when its main form was up. Asserts nothing: the figures depend on the machine.
+// the view/print part's libraries (web engine, Qt PDF, print support, CUPS, qpdf) and of the
+// OpenGL driver's the program had mapped when its main form was up (on a display with OpenGL;
+// the off-screen platform loads no driver). Asserts nothing: the figures depend on the machine.
 // The children run with a runtime and data directory of their own; the display is the
 // caller's (QT_QPA_PLATFORM or DISPLAY).
 //
@@ -55,6 +56,9 @@ constexpr int kHeight = 556;
 constexpr unsigned long kPollMs = 20;
 // The libraries of the view/print part.
 const char *const kViewLibraries[] = {"libQt6WebEngine", "libQt6Pdf", "libQt6PrintSupport", "libcups", "libqpdf"};
+// The OpenGL driver the engine's shared context loads (a vendor's GLX library, a DRI driver and
+// what it brings); the main form draws without it.
+const char *const kGlDriverLibraries[] = {"libGLX_", "_dri.so", "libLLVM", "libgallium"};
 
 // The bare dialog: shows itself, says so once it is exposed, and waits to be ended.
 int RunBare(int argc, char **argv)
@@ -101,14 +105,15 @@ double ProcessCpuMs(pid_t pid)
     return ns / 1e6;
 }
 
-QStringList MappedViewLibraries(pid_t pid)
+template <std::size_t N>
+QStringList MappedLibraries(pid_t pid, const char *const (&names)[N])
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     QStringList found;
     if (!maps.open(QIODevice::ReadOnly))
         return {QStringLiteral("(maps not readable)")};
     const QByteArray text = maps.readAll();
-    for (const char *lib : kViewLibraries)
+    for (const char *lib : names)
         if (text.contains(lib))
             found << QString::fromLatin1(lib);
     return found;
@@ -137,8 +142,8 @@ double MeasureBare(const QString &self)
 }
 
 // The program's processor time until its main form is up; negative on failure. *mapped: the
-// view/print libraries it had mapped then.
-double MeasureProgram(const QString &program, CRunningCopies &registry, QStringList *mapped)
+// view/print libraries it had mapped then, *glMapped: the OpenGL driver's.
+double MeasureProgram(const QString &program, CRunningCopies &registry, QStringList *mapped, QStringList *glMapped)
 {
     const pid_t pid = bench::Spawn({program});
     if (pid < 0)
@@ -152,7 +157,8 @@ double MeasureProgram(const QString &program, CRunningCopies &registry, QStringL
             return -1;
         if (!registry.FindWindowOfOtherCopy(title).isNull()) {
             ms = ProcessCpuMs(pid);
-            *mapped = MappedViewLibraries(pid);
+            *mapped = MappedLibraries(pid, kViewLibraries);
+            *glMapped = MappedLibraries(pid, kGlDriverLibraries);
             break;
         }
     }
@@ -197,10 +203,10 @@ int main(int argc, char *argv[])
 
     const QString self = QCoreApplication::applicationFilePath();
     std::vector<double> bare, prog, ratios;
-    QStringList mapped;
+    QStringList mapped, glMapped;
     for (int round = 0; round <= runs; ++round) {
         const double b = MeasureBare(self);
-        const double p = MeasureProgram(program, registry, &mapped);
+        const double p = MeasureProgram(program, registry, &mapped, &glMapped);
         if (b <= 0 || p <= 0) {
             std::fprintf(stderr, "%s: round %d failed (bare %.1f, program %.1f)\n", kProgram, round, b, p);
             return 1;
@@ -217,5 +223,7 @@ int main(int argc, char *argv[])
     std::printf("  %-44s %8.2f x   (goal <= %.1f x)\n", "ratio (median of the rounds' ratios)", Median(ratios), kTarget);
     std::printf("  view/print libraries mapped at start-up: %s\n",
                 mapped.isEmpty() ? "none" : qPrintable(mapped.join(QStringLiteral(", "))));
+    std::printf("  OpenGL driver libraries mapped at start-up: %s\n",
+                glMapped.isEmpty() ? "none" : qPrintable(glMapped.join(QStringLiteral(", "))));
     return 0;
 }

@@ -8,12 +8,16 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <utility>
+
 #include <unistd.h>
 
 namespace {
 
 IReportModule *g_pView = nullptr;
 IPdfModule *g_pPdf = nullptr;
+// Makes the shared OpenGL contexts on the first use of the view/print part (PrepareProcess).
+void (*g_fnShareContextsLater)() = nullptr;
 
 // The folder of the running executable, also before the application object exists (the
 // batch tool loads the PDF part before it makes its GUI application). The links in bin/
@@ -44,7 +48,7 @@ bool Load(const QString &name, QString *why)
 
 namespace ReportModule {
 
-void PrepareProcess(bool bHeadlessFallback)
+void PrepareProcess(bool bHeadlessFallback, void (*fnShareContextsLater)())
 {
     if (bHeadlessFallback && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
         && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -57,7 +61,9 @@ void PrepareProcess(bool bHeadlessFallback)
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.split(' ').contains(kAccessibility))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags.trimmed() + ' ' + kAccessibility).trimmed());
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    g_fnShareContextsLater = fnShareContextsLater;
+    if (!fnShareContextsLater)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 QString ModulePath(const QString &name)
@@ -67,6 +73,9 @@ QString ModulePath(const QString &name)
 
 IReportModule *View(QString *why)
 {
+    // The engine finds the shared contexts when it is loaded (or, linked in, first used).
+    if (auto share = std::exchange(g_fnShareContextsLater, nullptr))
+        share();
     if (!g_pView && Load(QStringLiteral("tivor_report"), why) && !g_pView && why)
         *why = QStringLiteral("Der Programmteil meldet sich nicht an.");
     return g_pView;

@@ -52,7 +52,11 @@ namespace ReportModule {
 // OpenGL contexts; the page's accessibility tree is always built, also for a screen reader
 // started after the program. With `bHeadlessFallback` a run without any display uses the off-screen
 // platform (batch runs on servers).
-void PrepareProcess(bool bHeadlessFallback);
+// The shared OpenGL contexts: without `fnShareContextsLater` they are asked for now, and the
+// application object makes them at its start. A program that shows the engine only later (the
+// desktop program) passes the function that makes them (ShareOpenGLContextsNow); it runs on the
+// first use of the view/print part, so a start that never shows a report loads no OpenGL driver.
+void PrepareProcess(bool bHeadlessFallback, void (*fnShareContextsLater)() = nullptr);
 
 // The view/print part, loaded on first use; null when it cannot be loaded (*why says why).
 IReportModule *View(QString *why = nullptr);
