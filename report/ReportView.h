@@ -1,5 +1,5 @@
 #pragma once
-// CWebBrowser2: the embedded browser of the view/print dialog, over QWebEngineView. It shows an
+// ReportView: the embedded browser of the view/print dialog, over QWebEngineView. It shows an
 // HTML file given by path, reports its loading state, prints through the print dialog and
 // shows a print preview. It also renders the shown page to a PDF file; a browser that only
 // prints (CPdfRenderJob: the view's PDF, the batch tool's) loads its page with
@@ -24,7 +24,7 @@
 class QPrinter;
 class QWebEngineLoadingInfo;
 
-class CWebBrowser2 : public QWebEngineView
+class ReportView : public QWebEngineView
 {
     Q_OBJECT
 public:
@@ -48,8 +48,8 @@ public:
         OLECMDEXECOPT_DONTPROMPTUSER = 2,
     };
 
-    explicit CWebBrowser2(QWidget *parent = nullptr);
-    ~CWebBrowser2() override;
+    explicit ReportView(QWidget *parent = nullptr);
+    ~ReportView() override;
 
     // Shows the file at `path` (a local path, or a URL). The ready state drops to
     // READYSTATE_LOADING at once and reaches READYSTATE_COMPLETE when the page has loaded.
