@@ -5,15 +5,11 @@
 #include <QCoreApplication>
 #include <QtGlobal>
 #include <QBuffer>
-#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QSet>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -157,14 +153,6 @@ ReportView::ReportView(QWidget *parent) : QWebEngineView(parent)
 
     connect(page(), &QWebEnginePage::loadingChanged, this, &ReportView::onLoadingChanged);
     connect(this, &QWebEngineView::loadProgress, this, &ReportView::onLoadProgress);
-    connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
-        // Only jobs started by ExecWB are tracked here; PrintTo waits for its own.
-        if (!m_pJobPrinter)
-            return;
-        m_pJobPrinter.reset();
-        m_bPrinting = false;
-        emit PrintFinished(ok);
-    });
 }
 
 ReportView::~ReportView() = default;
@@ -254,63 +242,6 @@ QPageLayout ReportView::A4PageLayout()
 {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 15, 15),
                        QPageLayout::Millimeter);
-}
-
-bool ReportView::StartPrint(std::unique_ptr<QPrinter> printer)
-{
-    m_pJobPrinter = std::move(printer);
-    m_bPrinting = true;
-    print(m_pJobPrinter.get());
-    return true;
-}
-
-bool ReportView::ExecWB(int cmdID, int cmdexecopt)
-{
-    if (m_bPrinting)
-        return false;
-    switch (cmdID) {
-    case OLECMDID_PRINT: {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setPageLayout(A4PageLayout());
-        if (cmdexecopt != OLECMDEXECOPT_DONTPROMPTUSER) {
-            QPrintDialog dialog(printer.get(), this);
-            if (dialog.exec() != QDialog::Accepted)
-                return false;
-        }
-        return StartPrint(std::move(printer));
-    }
-    case OLECMDID_PRINTPREVIEW: {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(A4PageLayout());
-        QPrintPreviewDialog preview(&printer, this);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [this](QPrinter *p) { PrintTo(*p); });
-        preview.exec();
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-bool ReportView::PrintTo(QPrinter &printer)
-{
-    if (m_bPrinting)
-        return false;
-    m_bPrinting = true;
-    QEventLoop loop;
-    bool done = false;
-    bool ok = false;
-    const auto c = connect(this, &QWebEngineView::printFinished, &loop, [&](bool success) {
-        ok = success;
-        done = true;
-        loop.quit();
-    });
-    print(&printer);
-    WaitFor(loop, done, -1);
-    disconnect(c);
-    m_bPrinting = false;
-    return ok;
 }
 
 bool ReportView::RenderPdf(const QString &pdfPath, const QPageLayout &layout)

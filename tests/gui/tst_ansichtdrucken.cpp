@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QSpinBox>
@@ -368,9 +369,14 @@ void TestAnsichtDrucken::printAsksThroughThePrintDialog()
     auto dlg = openDialog(QStringLiteral("a.qd"));
     QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     QVERIFY(waitForRendering(*dlg, 0, spy));
-    QSignalSpy printed(dlg->Browser(), &ReportView::PrintFinished);
-
-    auto seen = whenModal<QPrintDialog>([](QPrintDialog *) { return true; }, [](QPrintDialog *d) { d->reject(); });
+    // The dialog is cancelled after "print to file" was chosen in it: a print that went on
+    // regardless would write that file.
+    const QString target = m_TempDir.filePath(QStringLiteral("cancelled.pdf"));
+    auto seen = whenModal<QPrintDialog>([](QPrintDialog *) { return true; }, [&target](QPrintDialog *d) {
+        d->printer()->setOutputFormat(QPrinter::PdfFormat);
+        d->printer()->setOutputFileName(target);
+        d->reject();
+    });
     if (enterKey) {
         dlg->activateWindow();
         QTest::keyClick(dlg.get(), Qt::Key_Return);
@@ -380,7 +386,7 @@ void TestAnsichtDrucken::printAsksThroughThePrintDialog()
     QVERIFY(QTest::qWaitFor([&] { return *seen; }, kLoadTimeoutMs));
     QVERIFY(dlg->isVisible());
     QCOMPARE(dlg->result(), 0);
-    QCOMPARE(printed.count(), 0);
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 // The preview shows the PDF of the report, one page per sampling with page breaks, with

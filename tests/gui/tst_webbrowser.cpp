@@ -1,8 +1,7 @@
 // The embedded browser ReportView with the real Qt WebEngine under the offscreen platform:
 // a rendered report in a temporary file without an HTML extension is shown as HTML, the ready
 // state follows each navigation, page breaks give more printed pages (counted with pdfinfo),
-// printing through a printer and the print preview produce pages, and the batch helper
-// writes a PDF.
+// and the batch helper writes a PDF.
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "document/ReferenceData.h"
@@ -14,15 +13,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QPdfDocument>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QtTest>
 
@@ -50,9 +45,6 @@ private slots:
     void pageBreaksGiveMorePages();
     void eachSamplingStartsAPage_data();
     void eachSamplingStartsAPage();
-    void printToPrinter();
-    void printPreviewShowsPages();
-    void unknownCommandIsRefused();
     void htmlFileToPdf();
     void printOnlyGivesTheSamePages_data();
     void printOnlyGivesTheSamePages();
@@ -225,61 +217,6 @@ void TestWebBrowser::eachSamplingStartsAPage()
             startsOnTop << m.captured(1).toInt();
     }
     QCOMPARE(startsOnTop, (QList<int>{2, 3}));
-}
-
-// The print path of the view (QWebEngineView::print) on a printer that writes a PDF file. The
-// engine draws the pages as images on the printer, so only the pages are counted.
-void TestWebBrowser::printToPrinter()
-{
-    const QString path = writeReport(QStringLiteral("report_realistic.qd"), ReportTransform::kReport1, true, m_ShippedRef);
-    ReportView browser;
-    browser.Navigate(path);
-    QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
-
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageLayout(ReportView::A4PageLayout());
-    const QString pdf = m_Dir.filePath(QStringLiteral("printed.pdf"));
-    printer.setOutputFileName(pdf);
-    QVERIFY(browser.PrintTo(printer));
-    QVERIFY(PdfPageCount(pdf) >= 3);
-}
-
-// ExecWB print preview: the preview dialog opens and has pages to show.
-void TestWebBrowser::printPreviewShowsPages()
-{
-    const QString path = writeReport(QStringLiteral("report_small.qd"), ReportTransform::kReport1, true, m_SmallRef);
-    ReportView browser;
-    browser.Navigate(path);
-    QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
-
-    int previewPages = -1;
-    bool sawPreview = false;
-    QTimer poll;
-    poll.setInterval(100);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto *dlg = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        sawPreview = true;
-        auto *widget = dlg->findChild<QPrintPreviewWidget *>();
-        if (widget && widget->pageCount() > 0) {
-            previewPages = widget->pageCount();
-            poll.stop();
-            dlg->reject();
-        }
-    });
-    poll.start();
-    QVERIFY(browser.ExecWB(ReportView::OLECMDID_PRINTPREVIEW, ReportView::OLECMDEXECOPT_DODEFAULT));
-    poll.stop();
-    QVERIFY(sawPreview);
-    QCOMPARE(previewPages, 3);
-}
-
-void TestWebBrowser::unknownCommandIsRefused()
-{
-    ReportView browser;
-    QVERIFY(!browser.ExecWB(42, ReportView::OLECMDEXECOPT_DODEFAULT));
 }
 
 // The batch helper: a browser of its own, never shown, writes the PDF.
