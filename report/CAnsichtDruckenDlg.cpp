@@ -176,15 +176,6 @@ QCheckBox *CAnsichtDruckenDlg::PageBreakBox() const
     return checkBox(IDC_SEITENUMBRUCH);
 }
 
-void CAnsichtDruckenDlg::showEvent(QShowEvent *event)
-{
-    if (!m_bInitDone) {
-        m_bInitDone = true;
-        OnInitDialog();
-    }
-    CTemplateDialog::showEvent(event);
-}
-
 void CAnsichtDruckenDlg::OnInitDialog()
 {
     // The size laid out from the template is the smallest the dialog may get.

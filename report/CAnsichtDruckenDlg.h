@@ -122,8 +122,7 @@ public:
     void accept() override { OnPrint(); }
 
 protected:
-    virtual void OnInitDialog();
-    void showEvent(QShowEvent *event) override;
+    void OnInitDialog() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -161,7 +160,6 @@ private:
     bool m_bRememberPlace = false;
     ReportView *m_pBrowser = nullptr;
     QSize m_InitialSize;
-    bool m_bInitDone = false;
     bool m_bClosing = false;
     QString m_sPdfPath;
     bool m_bPdfReady = false;
