@@ -539,15 +539,19 @@ void TestAnsichtDrucken::closingWhilePreparingCancels()
     QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     QVERIFY(waitForRendering(*dlg, 0, spy));
     bool busyWhenClosed = false;
+    QPointer<CPdfRenderJob> job;
     QTimer::singleShot(0, dlg.get(), [&] {
         busyWhenClosed = !dlg->button(3)->isEnabled() && !dlg->ReportList()->isEnabled();
+        job = dlg->findChild<CPdfRenderJob *>();
         dlg->reject();
     });
     QTest::mouseClick(dlg->button(3), Qt::LeftButton);
     QVERIFY(busyWhenClosed);
+    QVERIFY(job);
     QVERIFY(!dlg->isVisible());
     QCOMPARE(dlg->result(), int(QDialog::Rejected));
-    QTest::qWait(500);
+    // Whatever the cancelled job could still do, it has done once it is gone.
+    QVERIFY(QTest::qWaitFor([&] { return job.isNull(); }, kLoadTimeoutMs));
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<CDruckvorschauDlg *>(w));
     QVERIFY(!dlg->Preview());
@@ -701,18 +705,22 @@ void TestAnsichtDrucken::closingWhileTheRestIsMade()
     auto dlg = openWithExcerpt();
     QVERIFY(dlg);
     bool bMakingWhenClosed = false;
+    QPointer<CPdfRenderJob> job;
     connect(dlg.get(), &CAnsichtDruckenDlg::PreviewOpening, this, [&](CDruckvorschauDlg *) {
         QTimer::singleShot(0, dlg.get(), [&] {
             bMakingWhenClosed = dlg->IsMakingPdf();
+            job = dlg->findChild<CPdfRenderJob *>();
             dlg->reject();
         });
     });
     QTest::mouseClick(dlg->button(3), Qt::LeftButton);
     QVERIFY(bMakingWhenClosed);
+    QVERIFY(job);
     QVERIFY(!dlg->isVisible());
     QVERIFY(!dlg->IsMakingPdf());
     QVERIFY(!dlg->Preview());
-    QTest::qWait(1000);
+    // Whatever the cancelled job could still do, it has done once it is gone.
+    QVERIFY(QTest::qWaitFor([&] { return job.isNull(); }, kLoadTimeoutMs));
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<CDruckvorschauDlg *>(w) || !w->isVisible());
     QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
