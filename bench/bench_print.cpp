@@ -17,7 +17,7 @@
 #include "document/ReferenceData.h"
 #include "report/CAnsichtDruckenDlg.h"
 #include "report/CDruckvorschauDlg.h"
-#include "report/CWebBrowser2.h"
+#include "report/ReportView.h"
 #include "report/PdfRenderJob.h"
 #include "report/PrintDialogService.h"
 
@@ -202,7 +202,7 @@ bool Run(const bench::Settings &s, bool bScrollAll)
     QElapsedTimer open;
     open.start();
     dlg.show();
-    if (!WaitUntil([&] { return dlg.Browser()->ReadyState() == CWebBrowser2::READYSTATE_COMPLETE
+    if (!WaitUntil([&] { return dlg.Browser()->ReadyState() == ReportView::READYSTATE_COMPLETE
                                 && dlg.Browser()->LastLoadSucceeded(); },
                    600000)) {
         std::fprintf(stderr, "%s: the report was not shown\n", kProgram);
@@ -349,7 +349,7 @@ int main(int argc, char *argv[])
 {
     // Figures appear as they are measured, also when the output goes to a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    CWebBrowser2::PrepareProcess(true);
+    ReportView::PrepareProcess(true);
     QApplication app(argc, argv);
 
     // "Report 1" puts a sampling of 40 values on about a page: about 100 pages for 100

@@ -26,15 +26,6 @@ CBeurteilungDlg::CBeurteilungDlg(QWidget *parent) : CTemplateDialog(IDD, parent)
         connect(cancel, &QAbstractButton::clicked, this, &CBeurteilungDlg::reject);
 }
 
-void CBeurteilungDlg::showEvent(QShowEvent *event)
-{
-    if (!m_bInitDone) {
-        m_bInitDone = true;
-        OnInitDialog();
-    }
-    CTemplateDialog::showEvent(event);
-}
-
 void CBeurteilungDlg::OnInitDialog()
 {
     if (QPlainTextEdit *edit = multiLineEdit(IDC_TEXT)) {

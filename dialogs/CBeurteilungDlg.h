@@ -47,13 +47,7 @@ public:
 
 protected:
     // The edit receives the lines joined with CR LF.
-    virtual void OnInitDialog();
+    void OnInitDialog() override;
     // Reads the edit's lines into m_Lines (each cut to kMaxLineLength) and closes with OK.
     virtual void OnOK();
-
-    // OnInitDialog runs once, when the dialog is first shown.
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool m_bInitDone = false;
 };

@@ -73,15 +73,6 @@ QStringList CFehlerListeDlg::RowTexts(const CheckResult &fault)
     return {number, OneLine(FullText(o)), PlaceName(fault.place)};
 }
 
-void CFehlerListeDlg::showEvent(QShowEvent *event)
-{
-    if (!m_bInitDone) {
-        m_bInitDone = true;
-        OnInitDialog();
-    }
-    CTemplateDialog::showEvent(event);
-}
-
 QString CFehlerListeDlg::PlaceName(const CheckPlace &place)
 {
     // The captions without the " *" that marks a mandatory field.
@@ -139,7 +130,7 @@ void CFehlerListeDlg::SetFaults(const QList<CheckResult> &faults)
     if (!rows.isEmpty() && rows.constFirst().row() < m_Faults.size())
         selected = m_Faults.at(rows.constFirst().row()).place;
     m_Faults = faults;
-    if (!m_bInitDone)
+    if (!IsInitDone())
         return; // filled when first shown
     FillList();
     if (!list || m_Faults.isEmpty())

@@ -70,12 +70,10 @@ signals:
 
 protected:
     // Fills the list and selects the first row.
-    virtual void OnInitDialog();
+    void OnInitDialog() override;
     // Takes the selected row as the chosen one and closes with OK; without a selection the
     // list stays open.
     virtual void OnOK();
-
-    void showEvent(QShowEvent *event) override;
 
 private:
     void OnDoubleClicked(int row);
@@ -83,6 +81,5 @@ private:
 
     QList<CheckResult> m_Faults;
     int m_nChosenRow = -1;
-    bool m_bInitDone = false;
     bool m_bPanel = false;
 };

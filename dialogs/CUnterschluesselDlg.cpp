@@ -107,15 +107,6 @@ bool CUnterschluesselDlg::EditSubKey(const QString &parameter, const QString &la
     return true;
 }
 
-void CUnterschluesselDlg::showEvent(QShowEvent *event)
-{
-    if (!m_bInitDone) {
-        m_bInitDone = true;
-        OnInitDialog();
-    }
-    CTemplateDialog::showEvent(event);
-}
-
 void CUnterschluesselDlg::ShowXmlError(const QString &description)
 {
     Messages().showError(description);

@@ -21,7 +21,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QShowEvent;
 
 class CUnterschluesselDlg : public CTemplateDialog
 {
@@ -68,14 +67,12 @@ public:
 
 protected:
     // Label text, position lists and labels from the catalogue, the prepared edit text.
-    virtual void OnInitDialog();
+    void OnInitDialog() override;
     // Validates the trimmed edit text; closes with OK only when it is a valid sub-key.
     virtual void OnOK();
 
     // Every way of accepting (OK button, Enter) goes through OnOK.
     void accept() override { OnOK(); }
-    // OnInitDialog runs once, when the dialog is first shown (DoModal or show()).
-    void showEvent(QShowEvent *event) override;
 
 private slots:
     // The edit's text changed, typed or set by the dialog: fixed positions and list selections.
@@ -95,5 +92,4 @@ private:
     QString m_strLabelText;
     QString m_strSubKey;
     int m_nPositionCount = 0;
-    bool m_bInitDone = false;
 };

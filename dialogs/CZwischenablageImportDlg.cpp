@@ -127,15 +127,6 @@ QList<int> CZwischenablageImportDlg::columnAssignments() const
     return out;
 }
 
-void CZwischenablageImportDlg::showEvent(QShowEvent *event)
-{
-    if (!m_bInitDone) {
-        m_bInitDone = true;
-        OnInitDialog();
-    }
-    CTemplateDialog::showEvent(event);
-}
-
 void CZwischenablageImportDlg::OnInitDialog()
 {
     if (QTableWidget *t = table()) {

@@ -73,7 +73,7 @@ public:
 
 protected:
     // Grid lines, header images, the popup menu, then the first refresh.
-    virtual void OnInitDialog();
+    void OnInitDialog() override;
     // Reads the clipboard into the table with the default assignments.
     virtual void OnRefresh();
     // A click on a column header: remembers the column and opens the menu at the mouse.
@@ -83,8 +83,6 @@ protected:
     virtual void OnCommand(int nID);
     // Writes the rows into the sampling and closes; stays open when that fails.
     virtual void OnOK();
-
-    void showEvent(QShowEvent *event) override;
 
 private:
     void SetAssignment(int nColumn, int nAssignment);
@@ -100,5 +98,4 @@ private:
     int m_nClickedColumn = -1;
     QMenu *m_pMenu = nullptr;
     QIcon m_Images[3];
-    bool m_bInitDone = false;
 };

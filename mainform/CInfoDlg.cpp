@@ -14,10 +14,10 @@ CInfoDlg::CInfoDlg(QWidget *parent) : CTemplateDialog(IDD, parent)
 {
     if (QAbstractButton *ok = button(IDOK))
         connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
-    OnInitDialog();
+    FillTexts();
 }
 
-void CInfoDlg::OnInitDialog()
+void CInfoDlg::FillTexts()
 {
     setWindowTitle(LoadString(101));
     setControlText(IDC_INFO_TITLE, ProgramTitle());

@@ -12,7 +12,8 @@ public:
 
     explicit CInfoDlg(QWidget *parent = nullptr);
 
-protected:
-    // Title, program title and key data; runs when the box is created.
-    virtual void OnInitDialog();
+private:
+    // Title, program title and key data; filled when the box is created, so they can be read
+    // before it is shown.
+    void FillTexts();
 };

@@ -156,15 +156,6 @@ void CUeberwachungDlg::runGuarded(const std::function<void()> &fn)
 
 // --- initialisation ------------------------------------------------------------------------
 
-void CUeberwachungDlg::showEvent(QShowEvent *event)
-{
-    if (!m_bInitDialogDone) {
-        m_bInitDialogDone = true;
-        OnInitDialog();
-    }
-    CTemplateDialog::showEvent(event);
-}
-
 void CUeberwachungDlg::OnInitDialog()
 {
     // Icon and bitmap buttons (the about entry of the system menu has no counterpart on this

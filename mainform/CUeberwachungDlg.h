@@ -194,7 +194,7 @@ protected:
     // Initialisation, in this order: bitmap buttons and icon; header lists; start file or new
     // data set; initialised flag; dropped files; tooltips; first window rectangle and minimum
     // size. Runs once, when the form is first shown.
-    virtual void OnInitDialog();
+    void OnInitDialog() override;
     // Nothing closes the form the way an OK or Cancel button would.
     virtual void OnOK() {}
     void accept() override { OnOK(); }
@@ -262,7 +262,6 @@ protected:
     void SetupBitmapButtons();
     void SetupToolTips();
 
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -324,7 +323,6 @@ private:
     // left to move. Set by PreprocessCommand, read and reset by the move handlers.
     bool TakeMoveRowDropped();
 
-    bool m_bInitDialogDone = false;
     bool m_bClosing = false;
     bool m_bMoveRowDropped = false;
 

@@ -11,7 +11,7 @@
 #include "ui/WaitCursor.h"
 #include "ui/WindowPlace.h"
 #include "report/CDruckvorschauDlg.h"
-#include "report/CWebBrowser2.h"
+#include "report/ReportView.h"
 #include "report/PdfPrintJob.h"
 #include "report/PdfRenderJob.h"
 #include "report/PrintDialogService.h"
@@ -88,7 +88,7 @@ CAnsichtDruckenDlg::CAnsichtDruckenDlg(const QString &fileName, QWidget *parent)
         m_pTempFile->close();
     }
 
-    m_pBrowser = new CWebBrowser2(this);
+    m_pBrowser = new ReportView(this);
     if (!replaceControl(IDC_BROWSER, m_pBrowser)) {
         const DialogControlTemplate *row = controlTemplate(IDC_BROWSER);
         m_pBrowser->setGeometry(row ? mapDialogRect(row->rcUnits) : QRect());
@@ -174,15 +174,6 @@ QComboBox *CAnsichtDruckenDlg::ReportList() const
 QCheckBox *CAnsichtDruckenDlg::PageBreakBox() const
 {
     return checkBox(IDC_SEITENUMBRUCH);
-}
-
-void CAnsichtDruckenDlg::showEvent(QShowEvent *event)
-{
-    if (!m_bInitDone) {
-        m_bInitDone = true;
-        OnInitDialog();
-    }
-    CTemplateDialog::showEvent(event);
 }
 
 void CAnsichtDruckenDlg::OnInitDialog()
@@ -336,15 +327,15 @@ bool CAnsichtDruckenDlg::WriteTempFile(const QString &path, const QString &html,
 
 void CAnsichtDruckenDlg::WaitForBrowser()
 {
-    if (m_pBrowser->ReadyState() == CWebBrowser2::READYSTATE_COMPLETE)
+    if (m_pBrowser->ReadyState() == ReportView::READYSTATE_COMPLETE)
         return;
     // Window events go on meanwhile, so the dialog stays responsive; closing it or ending
     // the application ends the wait.
     QEventLoop loop;
-    connect(m_pBrowser, &CWebBrowser2::DocumentComplete, &loop, &QEventLoop::quit);
+    connect(m_pBrowser, &ReportView::DocumentComplete, &loop, &QEventLoop::quit);
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
-    if (m_pBrowser->ReadyState() != CWebBrowser2::READYSTATE_COMPLETE && !m_bClosing)
+    if (m_pBrowser->ReadyState() != ReportView::READYSTATE_COMPLETE && !m_bClosing)
         loop.exec();
 }
 
@@ -371,7 +362,7 @@ bool CAnsichtDruckenDlg::ShownPageLoaded()
 {
     // A page still loading is waited for; closing the view ends the wait.
     WaitForBrowser();
-    return !m_bClosing && m_pBrowser->ReadyState() == CWebBrowser2::READYSTATE_COMPLETE
+    return !m_bClosing && m_pBrowser->ReadyState() == ReportView::READYSTATE_COMPLETE
         && m_pBrowser->LastLoadSucceeded();
 }
 
@@ -524,7 +515,7 @@ void CAnsichtDruckenDlg::PrintFrom(QWidget *parent)
     const int nPages = document.pageCount();
 
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(CWebBrowser2::A4PageLayout());
+    printer.setPageLayout(ReportView::A4PageLayout());
     printer.setDocName(windowTitle());
     // "Print to file" proposes the data set's name with ".pdf" beside it.
     printer.setOutputFileName(ProposedPdfPath(m_sFileName));

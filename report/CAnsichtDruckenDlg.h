@@ -39,7 +39,7 @@
 class CDruckvorschauDlg;
 class CPdfRenderJob;
 class CReferenceData;
-class CWebBrowser2;
+class ReportView;
 class QComboBox;
 class QCheckBox;
 class QTemporaryFile;
@@ -90,7 +90,7 @@ public:
     CDruckvorschauDlg *Preview() const { return m_pPreview; }
     // The size laid out from the template; the dialog never gets smaller.
     QSize InitialSize() const { return m_InitialSize; }
-    CWebBrowser2 *Browser() const { return m_pBrowser; }
+    ReportView *Browser() const { return m_pBrowser; }
     QComboBox *ReportList() const;
     QCheckBox *PageBreakBox() const;
 
@@ -122,8 +122,7 @@ public:
     void accept() override { OnPrint(); }
 
 protected:
-    virtual void OnInitDialog();
-    void showEvent(QShowEvent *event) override;
+    void OnInitDialog() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -159,9 +158,8 @@ private:
     QWidget *m_pMainWindow = nullptr;
     bool m_bMainWindowSet = false;
     bool m_bRememberPlace = false;
-    CWebBrowser2 *m_pBrowser = nullptr;
+    ReportView *m_pBrowser = nullptr;
     QSize m_InitialSize;
-    bool m_bInitDone = false;
     bool m_bClosing = false;
     QString m_sPdfPath;
     bool m_bPdfReady = false;

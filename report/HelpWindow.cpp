@@ -1,7 +1,7 @@
 #include "report/HelpWindow.h"
 
 #include "document/Messages.h"
-#include "report/CWebBrowser2.h"
+#include "report/ReportView.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -32,7 +32,7 @@ public:
         setWindowTitle(FormatMessage(IDS_HILFE_TITEL, {ProgramTitle()}));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_pBrowser = new CWebBrowser2(this);
+        m_pBrowser = new ReportView(this);
         m_pBrowser->setObjectName(QStringLiteral("helpBrowser"));
         layout->addWidget(m_pBrowser);
         // Escape closes the help as it closes a dialog.
@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    CWebBrowser2 *m_pBrowser = nullptr;
+    ReportView *m_pBrowser = nullptr;
 };
 
 QPointer<CHelpWindow> g_pHelpWindow;

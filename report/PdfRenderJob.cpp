@@ -1,6 +1,6 @@
 #include "report/PdfRenderJob.h"
 
-#include "report/CWebBrowser2.h"
+#include "report/ReportView.h"
 
 #include "document/FileWriter.h"
 
@@ -44,14 +44,14 @@ void CPdfRenderJob::Start()
     m_bStarted = true;
     // A PDF left from an earlier job must not pass for this one's.
     QFile::remove(m_sPdfPath);
-    m_pBrowser = std::make_unique<CWebBrowser2>();
+    m_pBrowser = std::make_unique<ReportView>();
     m_pBrowser->resize(m_ViewSize);
-    connect(m_pBrowser.get(), &CWebBrowser2::DocumentComplete, this,
+    connect(m_pBrowser.get(), &ReportView::DocumentComplete, this,
             [this](const QUrl &, bool ok) { OnLoaded(ok); });
     m_pBrowser->NavigateForPrinting(m_sHtmlPath);
     if (m_nLoadTimeoutMs >= 0) {
         QTimer::singleShot(m_nLoadTimeoutMs, this, [this] {
-            if (!m_bDone && m_pBrowser && m_pBrowser->ReadyState() != CWebBrowser2::READYSTATE_COMPLETE) {
+            if (!m_bDone && m_pBrowser && m_pBrowser->ReadyState() != ReportView::READYSTATE_COMPLETE) {
                 m_pBrowser.reset();
                 Finish(Failure::LoadTimedOut);
             }
@@ -76,7 +76,7 @@ void CPdfRenderJob::OnLoaded(bool ok)
             if (self)
                 self->OnPdfMade(pdf);
         },
-        CWebBrowser2::A4PageLayout());
+        ReportView::A4PageLayout());
 }
 
 void CPdfRenderJob::OnPdfMade(const QByteArray &pdf)
@@ -90,7 +90,7 @@ void CPdfRenderJob::OnPdfMade(const QByteArray &pdf)
     // Every page gets the print date and its number in the bottom margin of the layout the
     // page was printed with; then the PDF goes to disk in one piece.
     QByteArray stamped;
-    if (!PdfPageFooter::StampBytes(pdf, m_sPdfPath, CWebBrowser2::A4PageLayout().margins(QPageLayout::Point),
+    if (!PdfPageFooter::StampBytes(pdf, m_sPdfPath, ReportView::A4PageLayout().margins(QPageLayout::Point),
                                    QDate::currentDate(), m_PageCount, &stamped, &m_sWriteFailure)) {
         Finish(Failure::NotWritten);
         return;

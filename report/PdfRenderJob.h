@@ -21,7 +21,7 @@
 
 #include <memory>
 
-class CWebBrowser2;
+class ReportView;
 
 class CPdfRenderJob : public QObject
 {
@@ -71,8 +71,8 @@ private:
     QString m_sHtmlPath;
     QString m_sPdfPath;
     QSize m_ViewSize;
-    std::unique_ptr<CWebBrowser2> m_pBrowser;
-    QPointer<CWebBrowser2> m_pEndedBrowser; // let go at the end, deleted later or with the job
+    std::unique_ptr<ReportView> m_pBrowser;
+    QPointer<ReportView> m_pEndedBrowser; // let go at the end, deleted later or with the job
     bool m_bStarted = false;
     bool m_bDone = false;
     Failure m_failure = Failure::None;

@@ -2,7 +2,7 @@
 // is loaded, or at start-up where the code is linked in.
 
 #include "report/CAnsichtDruckenDlg.h"
-#include "report/CWebBrowser2.h"
+#include "report/ReportView.h"
 #include "report/HelpWindow.h"
 #include "ui/ReportModule.h"
 
@@ -27,7 +27,7 @@ struct Registration
     Registration()
     {
         // The engine learns the report's URL scheme before its first browser exists.
-        CWebBrowser2::RegisterUrlScheme();
+        ReportView::RegisterUrlScheme();
         static CReportModule module;
         ReportModule::RegisterView(&module);
     }

@@ -404,6 +404,15 @@ CTemplateDialog::CTemplateDialog(int nTemplateId, QWidget *parent) : QDialog(par
 
 CTemplateDialog::~CTemplateDialog() = default;
 
+void CTemplateDialog::showEvent(QShowEvent *event)
+{
+    if (!m_bInitDone) {
+        m_bInitDone = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
 void CTemplateDialog::buildControls()
 {
     const QFont font = DialogFont(m_Template.sFontFace, m_Template.nFontSize);

@@ -184,6 +184,13 @@ public:
     QPushButton *defaultButton() const;
 
 protected:
+    // Runs once, when the dialog is first shown (exec() or show()), before it appears: the
+    // place for what needs the dialog's data, which a caller hands over after construction.
+    virtual void OnInitDialog() {}
+    // Whether OnInitDialog has run.
+    bool IsInitDone() const { return m_bInitDone; }
+    void showEvent(QShowEvent *event) override;
+
     DialogTemplate m_Template;
 
 private:
@@ -192,6 +199,7 @@ private:
     void applyDialogStyles();
     void applyAccessibleNames();
 
+    bool m_bInitDone = false;
     bool m_bTemplateValid = false;
     QString m_sTemplateError;
     QSize m_BaseUnits;

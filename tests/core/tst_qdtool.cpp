@@ -168,6 +168,8 @@ private slots:
     void usage_data();
     void usage();
     void help();
+    void optionSpellings_data();
+    void optionSpellings();
     void checkFaults_data();
     void checkFaults();
     void checkSeveralFiles_data();
@@ -276,6 +278,108 @@ void TestQdtool::help()
         QVERIFY(text.contains(QStringLiteral("Exit-Status")));
         QVERIFY(text.contains(QStringLiteral("  --accept-question-marks        Nur export: Zeichen, die Windows-1252 nicht")));
     }
+}
+
+// How options are written: "--x V" and "--x=V" mean the same, before or after the command as
+// the option allows; the user's mistakes are named as typed. `err` is the first line on stderr
+// ("" for none), `out` the first line on stdout ("*" for any), `mark` a text of the written file.
+void TestQdtool::optionSpellings_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("mark");
+
+    const QString passed = QStringLiteral("500: Die Plausibilit\u00E4tspr\u00FCfung wurde erfolgreich durchgef\u00FChrt.");
+    const QString report2 = QStringLiteral("Schnittstellenversion:");
+    QTest::newRow("--keydata V") << QStringList{"--keydata", "{kd}", "check", "{data}/plausibility.qd"} << 0 << ""
+                                 << passed << "";
+    QTest::newRow("--keydata=V") << QStringList{"--keydata={kd}", "check", "{data}/plausibility.qd"} << 0 << ""
+                                 << passed << "";
+    QTest::newRow("--format V after the command")
+        << QStringList{"--keydata", "{kd}", "check", "--format", "json", "{data}/plausibility.qd"} << 0 << "" << "["
+        << "";
+    QTest::newRow("--format=V before the command")
+        << QStringList{"--keydata", "{kd}", "--format=json", "check", "{data}/plausibility.qd"} << 0 << "" << "["
+        << "";
+    QTest::newRow("--form V") << QStringList{"--keydata", "{kd}", "report", "--form", "2", "{data}/report_small.qd",
+                                             "{tmp}/r.html"}
+                              << 0 << "" << "" << report2;
+    QTest::newRow("--form=V before the command")
+        << QStringList{"--keydata", "{kd}", "--form=2", "report", "{data}/report_small.qd", "{tmp}/r.html"} << 0 << ""
+        << "" << report2;
+    QTest::newRow("the last value counts")
+        << QStringList{"--keydata", "{kd}", "--form=2", "report", "--form", "1", "{data}/report_small.qd",
+                       "{tmp}/r.html"}
+        << 0 << "" << "" << "Kennzahl der Anlage:</th><td>";
+    QTest::newRow("a file after --")
+        << QStringList{"--keydata", "{kd}", "check", "--", "--all"} << 2 << "" << "*" << "";
+    QTest::newRow("a value that looks like an option")
+        << QStringList{"--keydata", "--all", "check", "{data}/plausibility.qd"} << 2 << "" << "*" << "";
+
+    QTest::newRow("unknown option") << QStringList{"--schnell", "check", "x"} << 2
+                                    << "qdtool: Unbekannte Option \"--schnell\"." << "" << "";
+    QTest::newRow("unknown option with a value") << QStringList{"--schnell=1", "check", "x"} << 2
+                                                 << "qdtool: Unbekannte Option \"--schnell=1\"." << "" << "";
+    QTest::newRow("switch with a value") << QStringList{"--all=1", "check", "x"} << 2
+                                         << "qdtool: Unbekannte Option \"--all=1\"." << "" << "";
+    QTest::newRow("unknown letter") << QStringList{"-x", "check", "x"} << 2 << "qdtool: Unbekannte Option \"-x\"."
+                                    << "" << "";
+    QTest::newRow("letters after -h") << QStringList{"-hx", "check", "x"} << 2
+                                      << "qdtool: Unbekannte Option \"-hx\"." << "" << "";
+    QTest::newRow("a dash before the command") << QStringList{"-", "check", "x"} << 2
+                                               << "qdtool: Unbekannte Option \"-\"." << "" << "";
+    QTest::newRow("-- before the command") << QStringList{"--", "check", "x"} << 2
+                                           << "qdtool: Unbekannte Option \"--\"." << "" << "";
+    QTest::newRow("general option after the command")
+        << QStringList{"check", "--keydata", "{kd}"} << 2 << "qdtool: \"--keydata\": Optionen stehen vor dem Befehl."
+        << "" << "";
+    QTest::newRow("switch with a value after the command")
+        << QStringList{"check", "--all=1", "x"} << 2 << "qdtool: \"--all=1\": Optionen stehen vor dem Befehl." << ""
+        << "";
+    QTest::newRow("--keydata without value") << QStringList{"--keydata"} << 2
+                                             << "qdtool: Zu --keydata fehlt die Datei." << "" << "";
+    QTest::newRow("--keydata= without value") << QStringList{"--keydata=", "check", "x"} << 2
+                                              << "qdtool: Zu --keydata fehlt die Datei." << "" << "";
+    QTest::newRow("--keydata with an empty value") << QStringList{"--keydata", "", "check", "x"} << 2
+                                                   << "qdtool: Zu --keydata fehlt die Datei." << "" << "";
+    QTest::newRow("--form without value") << QStringList{"report", "a", "b", "--form"} << 2
+                                          << "qdtool: Zu --form fehlt die Nummer des Reports (1 oder 2)." << "" << "";
+    QTest::newRow("--format without value") << QStringList{"--format"} << 2
+                                            << "qdtool: Zu --format fehlt das Format (text oder json)." << "" << "";
+    QTest::newRow("--form=V unknown") << QStringList{"--form=3", "report", "a", "b"} << 2
+                                      << "qdtool: Unbekannter Report \"3\" bei --form (1 oder 2)." << "" << "";
+    QTest::newRow("--format V unknown") << QStringList{"check", "--format", "xml", "a"} << 2
+                                        << "qdtool: Unbekanntes Format \"xml\" bei --format (text oder json)." << ""
+                                        << "";
+    QTest::newRow("no command") << QStringList{"--accept-unknown-parameters"} << 2
+                                << "qdtool: Es fehlt der Befehl (check, import, export oder report)." << "" << "";
+    QTest::newRow("unknown command") << QStringList{"pruefen", "a"} << 2
+                                     << "qdtool: Unbekannter Befehl \"pruefen\"." << "" << "";
+    QTest::newRow("option of another command") << QStringList{"--page-breaks", "check", "a"} << 2
+                                               << "qdtool: --form und --page-breaks gelten nur f\u00FCr report." << ""
+                                               << "";
+}
+
+void TestQdtool::optionSpellings()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exit);
+    QFETCH(QString, err);
+    QFETCH(QString, out);
+    QFETCH(QString, mark);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const Run r = runTool(expand(args, tmp.path()));
+    QCOMPARE(r.nExit, exit);
+    QCOMPARE(r.err.section(QLatin1Char('\n'), 0, 0), err);
+    if (!err.isEmpty())
+        QVERIFY(r.err.contains(QStringLiteral("(qdtool --help)")));
+    if (out != QLatin1String("*"))
+        QCOMPARE(r.out.value(0), out);
+    if (!mark.isEmpty())
+        QVERIFY2(readAll(tmp.filePath(QStringLiteral("r.html"))).contains(mark.toUtf8()), qPrintable(mark));
 }
 
 // The check of one data set: plausibility.qd passes with the small key data; each row changes

@@ -22,7 +22,7 @@
 #include "mainform/CUeberwachungDlg.h"
 #include "report/CAnsichtDruckenDlg.h"
 #include "report/CDruckvorschauDlg.h"
-#include "report/CWebBrowser2.h"
+#include "report/ReportView.h"
 #include "ui/Accessibility.h"
 #include "ui/BitmapButton.h"
 #include "ui/DialogTemplate.h"
@@ -1058,7 +1058,7 @@ void TestAccessibility::escapeClosesTheViewFromThePage()
     QVERIFY(doc.load(testDataPath(QStringLiteral("report_small.qd"))));
     CAnsichtDruckenDlg dlg(QStringLiteral("report_small.qd"));
     dlg.SetDocuments(&doc, &ReferenceData());
-    QSignalSpy spy(dlg.Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg.Browser(), &ReportView::DocumentComplete);
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0; }, kLoadTimeoutMs));
@@ -1178,14 +1178,14 @@ void TestAccessibility::reportViewExposesThePageText()
     QVERIFY(doc.load(testDataPath(QStringLiteral("report_small.qd"))));
     CAnsichtDruckenDlg dlg(QStringLiteral("report_small.qd"));
     dlg.SetDocuments(&doc, &ReferenceData());
-    QSignalSpy spy(dlg.Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg.Browser(), &ReportView::DocumentComplete);
     dlg.show();
-    QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0 && dlg.Browser()->ReadyState() == CWebBrowser2::READYSTATE_COMPLETE; },
+    QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0 && dlg.Browser()->ReadyState() == ReportView::READYSTATE_COMPLETE; },
                             kLoadTimeoutMs));
     if (report != dlg.ReportList()->currentIndex()) {
         spy.clear();
         dlg.ReportList()->setCurrentIndex(report);
-        QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0 && dlg.Browser()->ReadyState() == CWebBrowser2::READYSTATE_COMPLETE; },
+        QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0 && dlg.Browser()->ReadyState() == ReportView::READYSTATE_COMPLETE; },
                                 kLoadTimeoutMs));
     }
 
@@ -1431,7 +1431,7 @@ void TestAccessibility::reportContrast()
 // The process is set up for the web engine as the program's start sets it up, before the
 // application object exists.
 static const bool kProcessPrepared = [] {
-    CWebBrowser2::PrepareProcess(false);
+    ReportView::PrepareProcess(false);
     return true;
 }();
 

@@ -12,7 +12,7 @@
 #include "ui/WaitCursor.h"
 #include "report/CAnsichtDruckenDlg.h"
 #include "report/CDruckvorschauDlg.h"
-#include "report/CWebBrowser2.h"
+#include "report/ReportView.h"
 #include "report/PdfRenderJob.h"
 #include "report/PdfPrintJob.h"
 #include "document/Documents.h"
@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QSpinBox>
@@ -162,7 +163,7 @@ bool TestAnsichtDrucken::waitForRendering(CAnsichtDruckenDlg &dlg, int completed
     return QTest::qWaitFor(
         [&] {
             return spy.count() > completedBefore
-                && dlg.Browser()->ReadyState() == CWebBrowser2::READYSTATE_COMPLETE;
+                && dlg.Browser()->ReadyState() == ReportView::READYSTATE_COMPLETE;
         },
         kLoadTimeoutMs);
 }
@@ -171,7 +172,7 @@ void TestAnsichtDrucken::openingShowsReport1()
 {
     const QString fileName = QStringLiteral("/daten/Deponie Ölberg.qd");
     auto dlg = openDialog(fileName);
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     QVERIFY(waitForRendering(*dlg, 0, spy));
     QVERIFY(dlg->Browser()->LastLoadSucceeded());
 
@@ -210,7 +211,7 @@ void TestAnsichtDrucken::openingShowsReport1()
 void TestAnsichtDrucken::checkBoxRendersAgain()
 {
     auto dlg = openDialog(QStringLiteral("a.qd"));
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     QVERIFY(waitForRendering(*dlg, 0, spy));
     const QString path = dlg->TempFilePath();
 
@@ -230,7 +231,7 @@ void TestAnsichtDrucken::checkBoxRendersAgain()
 void TestAnsichtDrucken::reportChoiceRendersAgain()
 {
     auto dlg = openDialog(QStringLiteral("a.qd"));
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     QVERIFY(waitForRendering(*dlg, 0, spy));
     QVERIFY(!readText(dlg->TempFilePath()).contains(QStringLiteral("Schnittstellenversion:")));
 
@@ -253,7 +254,7 @@ void TestAnsichtDrucken::closingRemovesTheTemporaryFile()
     QFETCH(QString, how);
 
     auto dlg = openDialog(QStringLiteral("a.qd"));
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     QVERIFY(waitForRendering(*dlg, 0, spy));
     const QString path = dlg->TempFilePath();
     QVERIFY(QFileInfo::exists(path));
@@ -270,7 +271,7 @@ void TestAnsichtDrucken::closingRemovesTheTemporaryFile()
 void TestAnsichtDrucken::titleWithoutFileName()
 {
     auto dlg = openDialog(QString());
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     QVERIFY(waitForRendering(*dlg, 0, spy));
     QCOMPARE(dlg->windowTitle(), QStringLiteral("Ansicht / Drucken - "));
     QVERIFY(readText(dlg->TempFilePath()).contains(QStringLiteral("<b>Datei:\u00A0</b></div>")));
@@ -307,7 +308,7 @@ void TestAnsichtDrucken::sizing()
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     }
     auto dlg = openDialog(QStringLiteral("a.qd"), main.get(), asParent);
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     QVERIFY(waitForRendering(*dlg, 0, spy));
 
     DialogTemplate t;
@@ -337,7 +338,7 @@ void TestAnsichtDrucken::sizing()
 void TestAnsichtDrucken::browserFillsTheDialog()
 {
     auto dlg = openDialog(QStringLiteral("a.qd"));
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     QVERIFY(waitForRendering(*dlg, 0, spy));
     const QPoint topLeft = dlg->Browser()->pos();
     QCOMPARE(topLeft, dlg->mapDialogRect(QRect(0, 43, 449, 237)).topLeft());
@@ -366,11 +367,16 @@ void TestAnsichtDrucken::printAsksThroughThePrintDialog()
     QFETCH(bool, enterKey);
 
     auto dlg = openDialog(QStringLiteral("a.qd"));
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     QVERIFY(waitForRendering(*dlg, 0, spy));
-    QSignalSpy printed(dlg->Browser(), &CWebBrowser2::PrintFinished);
-
-    auto seen = whenModal<QPrintDialog>([](QPrintDialog *) { return true; }, [](QPrintDialog *d) { d->reject(); });
+    // The dialog is cancelled after "print to file" was chosen in it: a print that went on
+    // regardless would write that file.
+    const QString target = m_TempDir.filePath(QStringLiteral("cancelled.pdf"));
+    auto seen = whenModal<QPrintDialog>([](QPrintDialog *) { return true; }, [&target](QPrintDialog *d) {
+        d->printer()->setOutputFormat(QPrinter::PdfFormat);
+        d->printer()->setOutputFileName(target);
+        d->reject();
+    });
     if (enterKey) {
         dlg->activateWindow();
         QTest::keyClick(dlg.get(), Qt::Key_Return);
@@ -380,7 +386,7 @@ void TestAnsichtDrucken::printAsksThroughThePrintDialog()
     QVERIFY(QTest::qWaitFor([&] { return *seen; }, kLoadTimeoutMs));
     QVERIFY(dlg->isVisible());
     QCOMPARE(dlg->result(), 0);
-    QCOMPARE(printed.count(), 0);
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 // The preview shows the PDF of the report, one page per sampling with page breaks, with
@@ -530,18 +536,22 @@ void TestAnsichtDrucken::printToFile()
 void TestAnsichtDrucken::closingWhilePreparingCancels()
 {
     auto dlg = openDialog(QStringLiteral("a.qd"));
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     QVERIFY(waitForRendering(*dlg, 0, spy));
     bool busyWhenClosed = false;
+    QPointer<CPdfRenderJob> job;
     QTimer::singleShot(0, dlg.get(), [&] {
         busyWhenClosed = !dlg->button(3)->isEnabled() && !dlg->ReportList()->isEnabled();
+        job = dlg->findChild<CPdfRenderJob *>();
         dlg->reject();
     });
     QTest::mouseClick(dlg->button(3), Qt::LeftButton);
     QVERIFY(busyWhenClosed);
+    QVERIFY(job);
     QVERIFY(!dlg->isVisible());
     QCOMPARE(dlg->result(), int(QDialog::Rejected));
-    QTest::qWait(500);
+    // Whatever the cancelled job could still do, it has done once it is gone.
+    QVERIFY(QTest::qWaitFor([&] { return job.isNull(); }, kLoadTimeoutMs));
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<CDruckvorschauDlg *>(w));
     QVERIFY(!dlg->Preview());
@@ -555,7 +565,7 @@ void TestAnsichtDrucken::printAfterRenderingAgain()
     ScopedPrintDialogRecorder printDialog;
     ScopedMessageRecorder messages;
     auto dlg = openDialog(QStringLiteral("a.qd"));
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     QVERIFY(waitForRendering(*dlg, 0, spy));
 
     int pagesBefore = -1;
@@ -598,7 +608,7 @@ void TestAnsichtDrucken::failingTransformIsReported()
     QVERIFY(dlg.isVisible());
     // Nothing was written and nothing navigated.
     QCOMPARE(readAll(dlg.TempFilePath()), QByteArray());
-    QCOMPARE(dlg.Browser()->ReadyState(), long(CWebBrowser2::READYSTATE_UNINITIALIZED));
+    QCOMPARE(dlg.Browser()->ReadyState(), long(ReportView::READYSTATE_UNINITIALIZED));
 }
 
 std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithPageBreaks(int excerptNodes)
@@ -606,7 +616,7 @@ std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithPageBreaks(int e
     auto dlg = openDialog(QStringLiteral("a.qd"));
     if (excerptNodes >= 0)
         dlg->SetExcerptNodes(excerptNodes);
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     if (!waitForRendering(*dlg, 0, spy))
         return nullptr;
     QCheckBox *box = dlg->PageBreakBox();
@@ -695,18 +705,22 @@ void TestAnsichtDrucken::closingWhileTheRestIsMade()
     auto dlg = openWithExcerpt();
     QVERIFY(dlg);
     bool bMakingWhenClosed = false;
+    QPointer<CPdfRenderJob> job;
     connect(dlg.get(), &CAnsichtDruckenDlg::PreviewOpening, this, [&](CDruckvorschauDlg *) {
         QTimer::singleShot(0, dlg.get(), [&] {
             bMakingWhenClosed = dlg->IsMakingPdf();
+            job = dlg->findChild<CPdfRenderJob *>();
             dlg->reject();
         });
     });
     QTest::mouseClick(dlg->button(3), Qt::LeftButton);
     QVERIFY(bMakingWhenClosed);
+    QVERIFY(job);
     QVERIFY(!dlg->isVisible());
     QVERIFY(!dlg->IsMakingPdf());
     QVERIFY(!dlg->Preview());
-    QTest::qWait(1000);
+    // Whatever the cancelled job could still do, it has done once it is gone.
+    QVERIFY(QTest::qWaitFor([&] { return job.isNull(); }, kLoadTimeoutMs));
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<CDruckvorschauDlg *>(w) || !w->isVisible());
     QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
@@ -834,7 +848,7 @@ void TestAnsichtDrucken::previewOpensWhileTheViewLoads()
     CMessdatenApp::SetMainWindow(nullptr);
     int loads = 0;
     bool beginningMadeBeforeTheViewLoaded = false;
-    connect(dlg->Browser(), &CWebBrowser2::DocumentComplete, this, [&] {
+    connect(dlg->Browser(), &ReportView::DocumentComplete, this, [&] {
         if (loads++ == 0)
             beginningMadeBeforeTheViewLoaded = QFileInfo::exists(dlg->TempFilePath() + QStringLiteral("-Anfang"));
     });
@@ -853,7 +867,7 @@ void TestAnsichtDrucken::previewOpensWhileTheViewLoads()
         dlg->button(3)->click();
     });
     QVERIFY(QTest::qWaitFor([&] { return opened && loads > 0; }, kLoadTimeoutMs));
-    QCOMPARE(stateAtClick, long(CWebBrowser2::READYSTATE_LOADING));
+    QCOMPARE(stateAtClick, long(ReportView::READYSTATE_LOADING));
     QVERIFY(excerptAtClick);
     QVERIFY(beginningMadeBeforeTheViewLoaded);
     QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
@@ -893,7 +907,7 @@ void TestAnsichtDrucken::printToFileProposesTheDataSetsName()
     QFETCH(QString, fileName);
     QFETCH(QString, proposed);
     auto dlg = openDialog(fileName);
-    QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
+    QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     QVERIFY(waitForRendering(*dlg, 0, spy));
 
     QString shown;
@@ -935,7 +949,7 @@ void TestAnsichtDrucken::printToFileFromTheFormLeavesANote()
                                            });
     auto viewed = whenModal<CAnsichtDruckenDlg>(
         [](CAnsichtDruckenDlg *d) {
-            return d->isVisible() && d->Browser()->ReadyState() == CWebBrowser2::READYSTATE_COMPLETE;
+            return d->isVisible() && d->Browser()->ReadyState() == ReportView::READYSTATE_COMPLETE;
         },
         [](CAnsichtDruckenDlg *d) {
             QTest::mouseClick(d->button(1), Qt::LeftButton);

@@ -22,6 +22,32 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace {
+
+// A template dialog that records its first-show hook: how often it ran, and what it saw.
+class CInitRecordingDialog : public CTemplateDialog
+{
+public:
+    using CTemplateDialog::CTemplateDialog;
+    int nInits = 0;
+    bool bDoneSeen = false;      // IsInitDone() inside the hook
+    QString sTextAtInit;         // the text edit's content the hook found
+    QString sData;               // data handed over after construction, as callers do
+
+protected:
+    void OnInitDialog() override
+    {
+        ++nInits;
+        bDoneSeen = IsInitDone();
+        if (QPlainTextEdit *e = multiLineEdit(1032)) {
+            sTextAtInit = e->toPlainText();
+            e->setPlainText(sData);
+        }
+    }
+};
+
+} // namespace
+
 class TestDialogTemplates : public QObject
 {
     Q_OBJECT
@@ -49,6 +75,8 @@ private slots:
     void badTemplatesAreRefused_data();
     void badTemplatesAreRefused();
     void missingTemplate();
+    void firstShowRunsTheInitOnce_data();
+    void firstShowRunsTheInitOnce();
 };
 
 void TestDialogTemplates::everyTemplateBuilds_data()
@@ -575,6 +603,46 @@ void TestDialogTemplates::missingTemplate()
     QVERIFY(!dlg.isTemplateValid());
     QVERIFY(dlg.allControls().isEmpty());
     QCOMPARE(dlg.control(1), nullptr);
+}
+
+void TestDialogTemplates::firstShowRunsTheInitOnce_data()
+{
+    QTest::addColumn<bool>("modal");
+    QTest::newRow("show") << false;
+    QTest::newRow("exec") << true;
+}
+
+// The first-show hook runs when the dialog is first shown, with its controls built and the data
+// handed over after construction at hand; showing it again (the
+// user's text still in the edit) does not run it again.
+void TestDialogTemplates::firstShowRunsTheInitOnce()
+{
+    QFETCH(bool, modal);
+    CInitRecordingDialog dlg(148);
+    QVERIFY(dlg.isTemplateValid());
+    QCOMPARE(dlg.nInits, 0);
+    dlg.sData = QStringLiteral("erste Zeile");
+
+    const auto showOnce = [&] {
+        if (modal) {
+            QTimer::singleShot(0, &dlg, &QDialog::reject);
+            dlg.exec();
+        } else {
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            dlg.hide();
+        }
+    };
+    showOnce();
+    QCOMPARE(dlg.nInits, 1);
+    QVERIFY(dlg.bDoneSeen);
+    QCOMPARE(dlg.sTextAtInit, QString());
+    QCOMPARE(dlg.multiLineEdit(1032)->toPlainText(), QStringLiteral("erste Zeile"));
+
+    dlg.multiLineEdit(1032)->setPlainText(QStringLiteral("vom Benutzer"));
+    showOnce();
+    QCOMPARE(dlg.nInits, 1);
+    QCOMPARE(dlg.multiLineEdit(1032)->toPlainText(), QStringLiteral("vom Benutzer"));
 }
 
 QTEST_MAIN(TestDialogTemplates)

@@ -11,7 +11,7 @@
 #include "document/ReferenceData.h"
 #include "document/Documents.h"
 #include "mainform/CUeberwachungDlg.h"
-#include "report/CWebBrowser2.h"
+#include "report/ReportView.h"
 #include "ui/Icons.h"
 #include "ui/Platform.h"
 #include "ui/ResourceIds.h"
@@ -136,7 +136,7 @@ void TestHelpWindow::pageShowsInTheProgramsWindow()
     // A window of its own that the modal main form does not block.
     QCOMPARE(window->parentWidget(), form.get());
     QCOMPARE(window->windowTitle(), FormatMessage(9252, {ProgramTitle()}));
-    auto *browser = window->findChild<CWebBrowser2 *>(QStringLiteral("helpBrowser"));
+    auto *browser = window->findChild<ReportView *>(QStringLiteral("helpBrowser"));
     QVERIFY(browser);
     QVERIFY(browser->WaitForComplete(120000));
     QVERIFY(browser->LastLoadSucceeded());
@@ -157,7 +157,7 @@ void TestHelpWindow::secondHelpReusesTheWindow()
     pressF1(form.get());
     QCOMPARE(HelpWindows().size(), 1);
     QWidget *window = HelpWindows().first();
-    auto *browser = window->findChild<CWebBrowser2 *>(QStringLiteral("helpBrowser"));
+    auto *browser = window->findChild<ReportView *>(QStringLiteral("helpBrowser"));
     QVERIFY(browser && browser->WaitForComplete(120000));
 
     // The page changed meanwhile: the same window shows it again, in front.

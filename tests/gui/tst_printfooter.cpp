@@ -5,7 +5,7 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "document/ReferenceData.h"
-#include "report/CWebBrowser2.h"
+#include "report/ReportView.h"
 #include "report/PdfPageFooter.h"
 #include "report/PdfRenderJob.h"
 #include "report/ReportTransform.h"
@@ -153,7 +153,7 @@ void TestPrintFooter::footerLiesInTheBottomMargin()
     const QDate before = QDate::currentDate();
     const QString pdf = m_TempDir.filePath(QStringLiteral("rand.pdf"));
     QVERIFY(RenderedPdf(ReportHtml(), pdf, PdfPageFooter::Count::Known));
-    const QMarginsF margins = CWebBrowser2::A4PageLayout().margins(QPageLayout::Point);
+    const QMarginsF margins = ReportView::A4PageLayout().margins(QPageLayout::Point);
     constexpr double kSlack = 0.5;
     for (int page = 1; page <= 3; ++page) {
         const PageWords words = WordsOfPage(pdf, page);
@@ -190,13 +190,13 @@ void TestPrintFooter::reportTextStaysAsItWas()
 {
     const QString raw = m_TempDir.filePath(QStringLiteral("roh.pdf"));
     {
-        CWebBrowser2 browser;
+        ReportView browser;
         browser.resize(1024, 768);
         browser.NavigateForPrinting(ReportHtml());
-        QVERIFY(QTest::qWaitFor([&] { return browser.ReadyState() == CWebBrowser2::READYSTATE_COMPLETE; },
+        QVERIFY(QTest::qWaitFor([&] { return browser.ReadyState() == ReportView::READYSTATE_COMPLETE; },
                                 kLoadTimeoutMs));
         QSignalSpy printed(&browser, &QWebEngineView::pdfPrintingFinished);
-        browser.printToPdf(raw, CWebBrowser2::A4PageLayout());
+        browser.printToPdf(raw, ReportView::A4PageLayout());
         QVERIFY(QTest::qWaitFor([&] { return !printed.isEmpty(); }, kLoadTimeoutMs));
         QVERIFY(printed.first().at(1).toBool());
     }
@@ -205,7 +205,7 @@ void TestPrintFooter::reportTextStaysAsItWas()
     QVERIFY(QFile::copy(raw, stamped));
     const QDate day(2024, 3, 5);
     QString why;
-    QVERIFY2(PdfPageFooter::Stamp(stamped, CWebBrowser2::A4PageLayout().margins(QPageLayout::Point), day,
+    QVERIFY2(PdfPageFooter::Stamp(stamped, ReportView::A4PageLayout().margins(QPageLayout::Point), day,
                                   PdfPageFooter::Count::Known, &why),
              qPrintable(why));
 
@@ -231,7 +231,7 @@ void TestPrintFooter::reportTextStaysAsItWas()
         QStringList wordsAfter;
         QStringList footer;
         for (const Word &w : after.words) {
-            if (w.box.top() >= after.size.height() - CWebBrowser2::A4PageLayout().margins(QPageLayout::Point).bottom())
+            if (w.box.top() >= after.size.height() - ReportView::A4PageLayout().margins(QPageLayout::Point).bottom())
                 footer << w.sText;
             else
                 wordsAfter << key(w);

@@ -1,28 +1,23 @@
-// The embedded browser CWebBrowser2 with the real Qt WebEngine under the offscreen platform:
+// The embedded browser ReportView with the real Qt WebEngine under the offscreen platform:
 // a rendered report in a temporary file without an HTML extension is shown as HTML, the ready
 // state follows each navigation, page breaks give more printed pages (counted with pdfinfo),
-// printing through a printer and the print preview produce pages, and the batch helper
-// writes a PDF.
+// and the batch helper writes a PDF.
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "document/ReferenceData.h"
 #include "report/ReportTransform.h"
-#include "report/CWebBrowser2.h"
+#include "report/ReportView.h"
 #include "report/PdfPageFooter.h"
 #include "report/PdfRenderJob.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPdfDocument>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QtTest>
 
@@ -50,9 +45,6 @@ private slots:
     void pageBreaksGiveMorePages();
     void eachSamplingStartsAPage_data();
     void eachSamplingStartsAPage();
-    void printToPrinter();
-    void printPreviewShowsPages();
-    void unknownCommandIsRefused();
     void htmlFileToPdf();
     void printOnlyGivesTheSamePages_data();
     void printOnlyGivesTheSamePages();
@@ -109,14 +101,14 @@ void TestWebBrowser::navigateShowsTemporaryFileAsHtml()
     QVERIFY(!path.isEmpty());
     QVERIFY(QFileInfo(path).suffix().isEmpty());
 
-    CWebBrowser2 browser;
-    QCOMPARE(browser.ReadyState(), long(CWebBrowser2::READYSTATE_UNINITIALIZED));
+    ReportView browser;
+    QCOMPARE(browser.ReadyState(), long(ReportView::READYSTATE_UNINITIALIZED));
     browser.resize(800, 600);
     browser.show();
-    QSignalSpy complete(&browser, &CWebBrowser2::DocumentComplete);
+    QSignalSpy complete(&browser, &ReportView::DocumentComplete);
     browser.Navigate(path);
-    QVERIFY(browser.ReadyState() < CWebBrowser2::READYSTATE_COMPLETE);
-    QTRY_COMPARE_WITH_TIMEOUT(browser.ReadyState(), long(CWebBrowser2::READYSTATE_COMPLETE), kLoadTimeoutMs);
+    QVERIFY(browser.ReadyState() < ReportView::READYSTATE_COMPLETE);
+    QTRY_COMPARE_WITH_TIMEOUT(browser.ReadyState(), long(ReportView::READYSTATE_COMPLETE), kLoadTimeoutMs);
     QVERIFY(browser.LastLoadSucceeded());
     QCOMPARE(complete.count(), 1);
     QCOMPARE(complete.at(0).at(1).toBool(), true);
@@ -134,14 +126,14 @@ void TestWebBrowser::renavigateStartsOver()
 {
     const QString first = writeReport(QStringLiteral("report_small.qd"), ReportTransform::kReport1, false, m_SmallRef);
     const QString second = writeReport(QStringLiteral("report_realistic.qd"), ReportTransform::kReport1, false, m_ShippedRef);
-    CWebBrowser2 browser;
+    ReportView browser;
     browser.Navigate(first);
     QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
     QVERIFY(browser.title().endsWith(QStringLiteral("Deponie Ölberg")));
 
     // A new navigation is not complete until its own page has loaded.
     browser.Navigate(second);
-    QVERIFY(browser.ReadyState() < CWebBrowser2::READYSTATE_COMPLETE);
+    QVERIFY(browser.ReadyState() < ReportView::READYSTATE_COMPLETE);
     QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
     QVERIFY(browser.LastLoadSucceeded());
     QCOMPARE(browser.title(), QStringLiteral("6150/0123/00001:\u00A0\u00A0\u00A0Reststoffdeponie Lindenau"));
@@ -150,10 +142,10 @@ void TestWebBrowser::renavigateStartsOver()
 
 void TestWebBrowser::missingFileCompletesWithoutSuccess()
 {
-    CWebBrowser2 browser;
+    ReportView browser;
     browser.Navigate(m_Dir.filePath(QStringLiteral("~DEgone")));
     QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
-    QCOMPARE(browser.ReadyState(), long(CWebBrowser2::READYSTATE_COMPLETE));
+    QCOMPARE(browser.ReadyState(), long(ReportView::READYSTATE_COMPLETE));
     QVERIFY(!browser.LastLoadSucceeded());
 }
 
@@ -177,7 +169,7 @@ void TestWebBrowser::pageBreaksGiveMorePages()
     for (const bool breaks : {false, true}) {
         const QString path = writeReport(fixture, form, breaks, ref);
         QVERIFY(!path.isEmpty());
-        CWebBrowser2 browser;
+        ReportView browser;
         browser.Navigate(path);
         QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
         QVERIFY(browser.LastLoadSucceeded());
@@ -208,7 +200,7 @@ void TestWebBrowser::eachSamplingStartsAPage()
     QFETCH(int, form);
 
     const QString path = writeReport(QStringLiteral("report_realistic.qd"), form, true, m_ShippedRef);
-    CWebBrowser2 browser;
+    ReportView browser;
     browser.Navigate(path);
     QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
     const QString pdf = m_Dir.filePath(QStringLiteral("realistic-%1.pdf").arg(form));
@@ -225,61 +217,6 @@ void TestWebBrowser::eachSamplingStartsAPage()
             startsOnTop << m.captured(1).toInt();
     }
     QCOMPARE(startsOnTop, (QList<int>{2, 3}));
-}
-
-// The print path of the view (QWebEngineView::print) on a printer that writes a PDF file. The
-// engine draws the pages as images on the printer, so only the pages are counted.
-void TestWebBrowser::printToPrinter()
-{
-    const QString path = writeReport(QStringLiteral("report_realistic.qd"), ReportTransform::kReport1, true, m_ShippedRef);
-    CWebBrowser2 browser;
-    browser.Navigate(path);
-    QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
-
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageLayout(CWebBrowser2::A4PageLayout());
-    const QString pdf = m_Dir.filePath(QStringLiteral("printed.pdf"));
-    printer.setOutputFileName(pdf);
-    QVERIFY(browser.PrintTo(printer));
-    QVERIFY(PdfPageCount(pdf) >= 3);
-}
-
-// ExecWB print preview: the preview dialog opens and has pages to show.
-void TestWebBrowser::printPreviewShowsPages()
-{
-    const QString path = writeReport(QStringLiteral("report_small.qd"), ReportTransform::kReport1, true, m_SmallRef);
-    CWebBrowser2 browser;
-    browser.Navigate(path);
-    QVERIFY(browser.WaitForComplete(kLoadTimeoutMs));
-
-    int previewPages = -1;
-    bool sawPreview = false;
-    QTimer poll;
-    poll.setInterval(100);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto *dlg = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        sawPreview = true;
-        auto *widget = dlg->findChild<QPrintPreviewWidget *>();
-        if (widget && widget->pageCount() > 0) {
-            previewPages = widget->pageCount();
-            poll.stop();
-            dlg->reject();
-        }
-    });
-    poll.start();
-    QVERIFY(browser.ExecWB(CWebBrowser2::OLECMDID_PRINTPREVIEW, CWebBrowser2::OLECMDEXECOPT_DODEFAULT));
-    poll.stop();
-    QVERIFY(sawPreview);
-    QCOMPARE(previewPages, 3);
-}
-
-void TestWebBrowser::unknownCommandIsRefused()
-{
-    CWebBrowser2 browser;
-    QVERIFY(!browser.ExecWB(42, CWebBrowser2::OLECMDEXECOPT_DODEFAULT));
 }
 
 // The batch helper: a browser of its own, never shown, writes the PDF.
@@ -324,14 +261,14 @@ void TestWebBrowser::printOnlyGivesTheSamePages()
     QVERIFY(!path.isEmpty());
     const QByteArray before = readAll(path);
 
-    CWebBrowser2 shown;
+    ReportView shown;
     shown.resize(1024, 768);
     shown.Navigate(path);
     QVERIFY(shown.WaitForComplete(kLoadTimeoutMs));
     const QString shownPdf = m_Dir.filePath(QStringLiteral("shown.pdf"));
     QVERIFY(shown.RenderPdf(shownPdf));
     // The render job stamps every page's footer; the shown page's PDF gets the same footer.
-    QVERIFY(PdfPageFooter::Stamp(shownPdf, CWebBrowser2::A4PageLayout().margins(QPageLayout::Point),
+    QVERIFY(PdfPageFooter::Stamp(shownPdf, ReportView::A4PageLayout().margins(QPageLayout::Point),
                                  QDate::currentDate(), PdfPageFooter::Count::Known));
     const QString printOnlyPdf = m_Dir.filePath(QStringLiteral("printonly.pdf"));
     QString why;

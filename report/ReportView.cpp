@@ -1,19 +1,15 @@
-#include "report/CWebBrowser2.h"
+#include "report/ReportView.h"
 
 #include "ui/ReportModule.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>
 #include <QBuffer>
-#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QSet>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -129,7 +125,7 @@ bool WaitFor(QEventLoop &loop, const bool &done, int timeoutMs)
 
 } // namespace
 
-void CWebBrowser2::RegisterUrlScheme()
+void ReportView::RegisterUrlScheme()
 {
     static bool registered = false;
     if (registered)
@@ -143,11 +139,11 @@ void CWebBrowser2::RegisterUrlScheme()
 
 static void RegisterReportUrlScheme()
 {
-    CWebBrowser2::RegisterUrlScheme();
+    ReportView::RegisterUrlScheme();
 }
 Q_COREAPP_STARTUP_FUNCTION(RegisterReportUrlScheme)
 
-CWebBrowser2::CWebBrowser2(QWidget *parent) : QWebEngineView(parent)
+ReportView::ReportView(QWidget *parent) : QWebEngineView(parent)
 {
     InstallSchemeHandler(page()->profile());
     // Coloured rows and headings belong to the printed report.
@@ -155,31 +151,23 @@ CWebBrowser2::CWebBrowser2(QWidget *parent) : QWebEngineView(parent)
     // A report is a local file; it has no business reaching out anywhere.
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
 
-    connect(page(), &QWebEnginePage::loadingChanged, this, &CWebBrowser2::onLoadingChanged);
-    connect(this, &QWebEngineView::loadProgress, this, &CWebBrowser2::onLoadProgress);
-    connect(this, &QWebEngineView::printFinished, this, [this](bool ok) {
-        // Only jobs started by ExecWB are tracked here; PrintTo waits for its own.
-        if (!m_pJobPrinter)
-            return;
-        m_pJobPrinter.reset();
-        m_bPrinting = false;
-        emit PrintFinished(ok);
-    });
+    connect(page(), &QWebEnginePage::loadingChanged, this, &ReportView::onLoadingChanged);
+    connect(this, &QWebEngineView::loadProgress, this, &ReportView::onLoadProgress);
 }
 
-CWebBrowser2::~CWebBrowser2() = default;
+ReportView::~ReportView() = default;
 
-void CWebBrowser2::Navigate(const QString &path)
+void ReportView::Navigate(const QString &path)
 {
     NavigateTo(path, false);
 }
 
-void CWebBrowser2::NavigateForPrinting(const QString &path)
+void ReportView::NavigateForPrinting(const QString &path)
 {
     NavigateTo(path, true);
 }
 
-void CWebBrowser2::NavigateTo(const QString &path, bool bPrintOnly)
+void ReportView::NavigateTo(const QString &path, bool bPrintOnly)
 {
     if (IsLocalPath(path)) {
         const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -198,7 +186,7 @@ void CWebBrowser2::NavigateTo(const QString &path, bool bPrintOnly)
     load(m_RequestedUrl);
 }
 
-void CWebBrowser2::onLoadingChanged(const QWebEngineLoadingInfo &info)
+void ReportView::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     // A load that an earlier navigation left behind ends as "stopped" after the new one
     // has started; it must not complete the new one.
@@ -222,13 +210,13 @@ void CWebBrowser2::onLoadingChanged(const QWebEngineLoadingInfo &info)
     }
 }
 
-void CWebBrowser2::onLoadProgress(int progress)
+void ReportView::onLoadProgress(int progress)
 {
     if (m_nReadyState == READYSTATE_LOADING && progress > 0 && progress < 100)
         m_nReadyState = READYSTATE_INTERACTIVE;
 }
 
-bool CWebBrowser2::WaitForComplete(int timeoutMs)
+bool ReportView::WaitForComplete(int timeoutMs)
 {
     if (m_nReadyState == READYSTATE_COMPLETE)
         return true;
@@ -236,7 +224,7 @@ bool CWebBrowser2::WaitForComplete(int timeoutMs)
         return false;
     QEventLoop loop;
     bool done = false;
-    const auto c = connect(this, &CWebBrowser2::DocumentComplete, &loop, [&] {
+    const auto c = connect(this, &ReportView::DocumentComplete, &loop, [&] {
         done = true;
         loop.quit();
     });
@@ -245,75 +233,18 @@ bool CWebBrowser2::WaitForComplete(int timeoutMs)
     return m_nReadyState == READYSTATE_COMPLETE;
 }
 
-void CWebBrowser2::PrepareProcess(bool bHeadlessFallback)
+void ReportView::PrepareProcess(bool bHeadlessFallback)
 {
     ReportModule::PrepareProcess(bHeadlessFallback);
 }
 
-QPageLayout CWebBrowser2::A4PageLayout()
+QPageLayout ReportView::A4PageLayout()
 {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 15, 15),
                        QPageLayout::Millimeter);
 }
 
-bool CWebBrowser2::StartPrint(std::unique_ptr<QPrinter> printer)
-{
-    m_pJobPrinter = std::move(printer);
-    m_bPrinting = true;
-    print(m_pJobPrinter.get());
-    return true;
-}
-
-bool CWebBrowser2::ExecWB(int cmdID, int cmdexecopt)
-{
-    if (m_bPrinting)
-        return false;
-    switch (cmdID) {
-    case OLECMDID_PRINT: {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setPageLayout(A4PageLayout());
-        if (cmdexecopt != OLECMDEXECOPT_DONTPROMPTUSER) {
-            QPrintDialog dialog(printer.get(), this);
-            if (dialog.exec() != QDialog::Accepted)
-                return false;
-        }
-        return StartPrint(std::move(printer));
-    }
-    case OLECMDID_PRINTPREVIEW: {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(A4PageLayout());
-        QPrintPreviewDialog preview(&printer, this);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [this](QPrinter *p) { PrintTo(*p); });
-        preview.exec();
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-bool CWebBrowser2::PrintTo(QPrinter &printer)
-{
-    if (m_bPrinting)
-        return false;
-    m_bPrinting = true;
-    QEventLoop loop;
-    bool done = false;
-    bool ok = false;
-    const auto c = connect(this, &QWebEngineView::printFinished, &loop, [&](bool success) {
-        ok = success;
-        done = true;
-        loop.quit();
-    });
-    print(&printer);
-    WaitFor(loop, done, -1);
-    disconnect(c);
-    m_bPrinting = false;
-    return ok;
-}
-
-bool CWebBrowser2::RenderPdf(const QString &pdfPath, const QPageLayout &layout)
+bool ReportView::RenderPdf(const QString &pdfPath, const QPageLayout &layout)
 {
     if (m_bPrinting)
         return false;

@@ -1,7 +1,7 @@
 #pragma once
-// CWebBrowser2: the embedded browser of the view/print dialog, over QWebEngineView. It shows an
-// HTML file given by path, reports its loading state, prints through the print dialog and
-// shows a print preview. It also renders the shown page to a PDF file; a browser that only
+// ReportView: the embedded browser of the view/print dialog, over QWebEngineView. It shows an
+// HTML file given by path and reports its loading state. It renders the shown page to a PDF
+// file, from which the view's preview and printing work; a browser that only
 // prints (CPdfRenderJob: the view's PDF, the batch tool's) loads its page with
 // NavigateForPrinting.
 //
@@ -19,12 +19,9 @@
 #include <QUrl>
 #include <QWebEngineView>
 
-#include <memory>
-
-class QPrinter;
 class QWebEngineLoadingInfo;
 
-class CWebBrowser2 : public QWebEngineView
+class ReportView : public QWebEngineView
 {
     Q_OBJECT
 public:
@@ -36,20 +33,9 @@ public:
         READYSTATE_INTERACTIVE = 3,   // content arriving
         READYSTATE_COMPLETE = 4,      // the page is fully loaded (or its loading ended)
     };
-    // Commands of ExecWB.
-    enum CommandId {
-        OLECMDID_PRINT = 6,
-        OLECMDID_PRINTPREVIEW = 7,
-    };
-    // Options of ExecWB.
-    enum ExecOption {
-        OLECMDEXECOPT_DODEFAULT = 0,
-        OLECMDEXECOPT_PROMPTUSER = 1,
-        OLECMDEXECOPT_DONTPROMPTUSER = 2,
-    };
 
-    explicit CWebBrowser2(QWidget *parent = nullptr);
-    ~CWebBrowser2() override;
+    explicit ReportView(QWidget *parent = nullptr);
+    ~ReportView() override;
 
     // Shows the file at `path` (a local path, or a URL). The ready state drops to
     // READYSTATE_LOADING at once and reaches READYSTATE_COMPLETE when the page has loaded.
@@ -66,17 +52,8 @@ public:
     // The URL of the last navigation (file URL for a local path).
     QUrl LocationURL() const { return m_LocationUrl; }
 
-    // OLECMDID_PRINT: the print dialog, then the page to the chosen printer (with
-    // OLECMDEXECOPT_DONTPROMPTUSER: straight to the default printer).
-    // OLECMDID_PRINTPREVIEW: the print preview dialog. Both return when their dialog has
-    // closed; printing itself may still be running (see PrintFinished). False when the
-    // command is unknown, the dialog was cancelled or a print job is still running.
-    bool ExecWB(int cmdID, int cmdexecopt = OLECMDEXECOPT_DODEFAULT);
-
-    // Prints the shown page on `printer` and waits until the job has finished (window events
-    // are processed meanwhile). False when printing failed or another job is running.
-    bool PrintTo(QPrinter &printer);
-    // Renders the shown page into a PDF file and waits until it is written. False on failure.
+    // Renders the shown page into a PDF file and waits until it is written. False on failure
+    // or while another rendering is running.
     bool RenderPdf(const QString &pdfPath, const QPageLayout &layout = A4PageLayout());
 
     // Registers the URL scheme through which local files are shown. Idempotent; must run
@@ -99,20 +76,15 @@ public:
 signals:
     // The navigation to `url` has ended; `ok` tells whether the page loaded.
     void DocumentComplete(const QUrl &url, bool ok);
-    // A print job started by ExecWB has ended.
-    void PrintFinished(bool ok);
 
 private:
     void NavigateTo(const QString &path, bool bPrintOnly);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onLoadProgress(int progress);
-    bool StartPrint(std::unique_ptr<QPrinter> printer);
 
     long m_nReadyState = READYSTATE_UNINITIALIZED;
     bool m_bLastLoadOk = false;
     QUrl m_RequestedUrl; // what the engine loads
     QUrl m_LocationUrl;  // what was navigated to
-    bool m_bPrinting = false;
-    // The printer of a running job started by ExecWB; it must live until the job ends.
-    std::unique_ptr<QPrinter> m_pJobPrinter;
+    bool m_bPrinting = false; // a rendering into a PDF is running
 };
