@@ -68,14 +68,14 @@ QString ModulePath(const QString &name)
 IReportModule *View(QString *why)
 {
     if (!g_pView && Load(QStringLiteral("tivor_report"), why) && !g_pView && why)
-        *why = QStringLiteral("Der Programmteil meldet sich nicht an.");
+        *why = LoadString(9683);
     return g_pView;
 }
 
 IPdfModule *Pdf(QString *why)
 {
     if (!g_pPdf && Load(QStringLiteral("tivor_pdf"), why) && !g_pPdf && why)
-        *why = QStringLiteral("Der Programmteil meldet sich nicht an.");
+        *why = LoadString(9683);
     return g_pPdf;
 }
 
