@@ -63,7 +63,7 @@ void CBeurteilungDlg::WriteAssessment(xml::Document &doc, const QStringList &lin
 {
     xml::Element root = doc.documentElement();
     if (root.isNull())
-        throw xml::Error(QStringLiteral("Zugriff auf ein nicht vorhandenes XML-Element."));
+        throw xml::Error(LoadString(9603));
     // The new element is complete before the old one goes, so a failure while building it
     // leaves the old assessment in place.
     xml::Element beurteilung = doc.createElement(QStringLiteral("Beurteilung"));
@@ -84,7 +84,7 @@ bool CBeurteilungDlg::EditAssessment(xml::Document &doc, QWidget *parent)
     try {
         // Without a data set there is nothing to edit: said, not passed over in silence.
         if (doc.documentElement().isNull())
-            throw xml::Error(QStringLiteral("Zugriff auf ein nicht vorhandenes XML-Element."));
+            throw xml::Error(LoadString(9603));
         dlg.m_Lines = ReadAssessment(doc);
     } catch (const xml::Error &e) {
         Messages().showError(e.description());

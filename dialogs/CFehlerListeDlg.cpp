@@ -86,12 +86,10 @@ QString CFehlerListeDlg::PlaceName(const CheckPlace &place)
     case CheckPlace::Kind::Header:
         return plain(HeaderControlLabel(place.nControl));
     case CheckPlace::Kind::Sampling:
-        return QStringLiteral("Probenahme %1, %2").arg(place.nSamplingRow + 1).arg(plain(SamplingColumnCaption(place.nSamplingColumn)));
+        return FormatMessage(9692, {QString::number(place.nSamplingRow + 1), plain(SamplingColumnCaption(place.nSamplingColumn))});
     case CheckPlace::Kind::Value:
-        return QStringLiteral("Probenahme %1, Messwert %2, %3")
-            .arg(place.nSamplingRow + 1)
-            .arg(place.nValueRow + 1)
-            .arg(plain(ValueColumnCaption(place.nValueColumn)));
+        return FormatMessage(9693, {QString::number(place.nSamplingRow + 1), QString::number(place.nValueRow + 1),
+                                    plain(ValueColumnCaption(place.nValueColumn))});
     case CheckPlace::Kind::None:
         break;
     }
@@ -148,9 +146,9 @@ void CFehlerListeDlg::FillList()
 {
     if (QLabel *count = label(IDC_ANZAHL)) {
         if (m_Faults.isEmpty())
-            SetLabelText(count, QStringLiteral("Keine Fehler")); // the list's name too
+            SetLabelText(count, LoadString(9684)); // the list's name too
         else
-            SetLabelText(count, m_Faults.size() == 1 ? QStringLiteral("1 Fehler") : QStringLiteral("%1 Fehler").arg(m_Faults.size()));
+            SetLabelText(count, m_Faults.size() == 1 ? LoadString(9685) : FormatMessage(9686, {QString::number(m_Faults.size())}));
     }
     QTableWidget *list = List();
     if (!list)

@@ -1,5 +1,6 @@
 #include "document/Documents.h"
 
+#include "document/Messages.h"
 #include "document/ReferenceData.h"
 
 #include <QDir>
@@ -64,11 +65,8 @@ Outcome ReadXmlFile(xml::Document &doc, const QString &path)
         return Outcome::message(224, {shown});
     }
     if (doc.declaresEntities())
-        return refused(QStringLiteral("Die Datei deklariert Entit\u00E4ten in ihrer Dokumenttypdeklaration; "
-                                      "Datens\u00E4tze und Schl\u00FCsseldaten enthalten keine."));
+        return refused(LoadString(9633));
     if (doc.declaresAttributes())
-        return refused(QStringLiteral("Die Datei deklariert Attribute in ihrer Dokumenttypdeklaration; deren "
-                                      "Vorgabewerte und Typen w\u00FCrden die Werte der Datei ver\u00E4ndern. "
-                                      "Datens\u00E4tze und Schl\u00FCsseldaten enthalten keine."));
+        return refused(LoadString(9634));
     return Outcome::success();
 }

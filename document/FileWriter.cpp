@@ -1,5 +1,7 @@
 #include "document/FileWriter.h"
 
+#include "document/Messages.h"
+
 #include <QDir>
 #include <QSaveFile>
 
@@ -27,7 +29,7 @@ Result Failure(const QString &reason, int err)
 {
     Result r;
     r.nErrno = err;
-    r.sReason = reason.isEmpty() ? QStringLiteral("Die Datei kann nicht geschrieben werden.") : reason;
+    r.sReason = reason.isEmpty() ? LoadString(9635) : reason;
     return r;
 }
 

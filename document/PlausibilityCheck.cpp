@@ -7,6 +7,7 @@
 // data set.
 
 #include "document/PlausibilityCheck.h"
+#include "document/Messages.h"
 #include "document/TextRules.h"
 
 #include "document/FieldFormats.h"
@@ -725,16 +726,13 @@ QString DescribeCheckPlace(const CheckPlace &place)
 {
     switch (place.kind) {
     case CheckPlace::Kind::Header:
-        return QStringLiteral("Feld ") + HeaderControlLabel(place.nControl);
+        return FormatMessage(9636, {HeaderControlLabel(place.nControl)});
     case CheckPlace::Kind::Sampling:
-        return QStringLiteral("Probenahme %1, Spalte %2")
-            .arg(place.nSamplingRow + 1)
-            .arg(SamplingColumnCaption(place.nSamplingColumn));
+        return FormatMessage(9637, {QString::number(place.nSamplingRow + 1),
+                                    SamplingColumnCaption(place.nSamplingColumn)});
     case CheckPlace::Kind::Value:
-        return QStringLiteral("Probenahme %1, Messwert %2, Spalte %3")
-            .arg(place.nSamplingRow + 1)
-            .arg(place.nValueRow + 1)
-            .arg(ValueColumnCaption(place.nValueColumn));
+        return FormatMessage(9638, {QString::number(place.nSamplingRow + 1), QString::number(place.nValueRow + 1),
+                                    ValueColumnCaption(place.nValueColumn)});
     case CheckPlace::Kind::None:
         break;
     }

@@ -1,4 +1,5 @@
 #include "exchange/ClipboardImport.h"
+#include "document/Messages.h"
 #include "document/TextRules.h"
 
 #include "document/DataSchema.h"
@@ -255,7 +256,7 @@ QList<xml::Element> BuildValueElements(const xml::Element &probenahme, const QLi
 {
     xml::Document *doc = probenahme.ownerDocument();
     if (probenahme.isNull() || !doc)
-        throw xml::Error(QStringLiteral("Zugriff auf ein nicht vorhandenes XML-Element."));
+        throw xml::Error(LoadString(9603));
     const auto &names = Attributes();
     QList<xml::Element> values;
     values.reserve(rows.size());
@@ -309,7 +310,7 @@ int ValueCount(const xml::Element &probenahme)
 void ReplaceValueElements(xml::Element &probenahme, const QList<xml::Element> &values, Mode mode)
 {
     if (probenahme.isNull())
-        throw xml::Error(QStringLiteral("Zugriff auf ein nicht vorhandenes XML-Element."));
+        throw xml::Error(LoadString(9603));
     QList<xml::Element> old;
     if (mode == Mode::Replace) {
         for (const xml::Element &child : probenahme.childElements())

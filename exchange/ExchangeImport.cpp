@@ -2,6 +2,7 @@
 
 #include "document/DataSchema.h"
 #include "document/ExchangeDocument.h"
+#include "document/Messages.h"
 #include "exchange/CodePage.h"
 #include "exchange/ExchangeReader.h"
 
@@ -18,15 +19,15 @@ QString FileErrorText(const QString &path, const QFile &file)
     QString text;
     const QFileInfo info(path);
     if (!info.exists())
-        text = QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(path);
+        text = FormatMessage(9640, {path});
     else if (info.isDir())
-        text = QStringLiteral("\"%1\" ist ein Verzeichnis und keine Datei.").arg(path);
+        text = FormatMessage(9641, {path});
     else if (file.error() == QFileDevice::ReadError)
-        text = QStringLiteral("Beim Lesen von \"%1\" ist ein Fehler aufgetreten.").arg(path);
+        text = FormatMessage(9642, {path});
     else if (!info.isReadable())
-        text = QStringLiteral("Der Zugriff auf \"%1\" wurde verweigert.").arg(path);
+        text = FormatMessage(9643, {path});
     else
-        text = QStringLiteral("Beim Zugriff auf \"%1\" ist ein Fehler aufgetreten.").arg(path);
+        text = FormatMessage(9644, {path});
     const QString sys = file.errorString();
     if (!sys.isEmpty())
         text += QStringLiteral("\n\n") + sys;

@@ -257,7 +257,7 @@ QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, co
     for (int i = 0; i < ExchangeFormat::kHeaderRowCount; ++i) {
         QString label = ExchangeFormat::HeaderLabel(i);
         label.chop(1); // the colon
-        const QString place = QStringLiteral("Kopf, Feld ") + label;
+        const QString place = FormatMessage(9645, {label});
         if (rows[i].attribute) {
             const QString value = kopfValue(QString::fromLatin1(rows[i].attribute));
             if (qstrcmp(rows[i].attribute, Schema::Kopf::Objektart) == 0 && value.startsWith(QLatin1Char('#')))
@@ -310,7 +310,7 @@ QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, co
         for (const xml::Element &z : beurteilung.childElements()) {
             ++nLine;
             look(z.getAttribute(QStringLiteral("Text")),
-                 [&] { return QStringLiteral("Beurteilung, Zeile %1").arg(nLine); });
+                 [&] { return FormatMessage(9646, {QString::number(nLine)}); });
         }
     }
     return found;
@@ -334,8 +334,7 @@ QString UnmappableQuestion(const xml::Document &doc, const xml::Element &initDat
 
 QString DescribeUnmappable(const UnmappableCharacter &u)
 {
-    return QStringLiteral("%1: Das Zeichen %2 kann in der Austauschdatei (Windows-1252) nicht dargestellt werden.")
-        .arg(u.sPlace, CharacterText(u.character));
+    return FormatMessage(9647, {u.sPlace, CharacterText(u.character)});
 }
 
 QString ObjectKindForFileType(const QString &objArtCode, const QString &kennzahlText)

@@ -130,7 +130,7 @@ void CUeberwachungDlg::connectCommandButtons()
         check->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(check, &QWidget::customContextMenuRequested, this, [this, check](const QPoint &pos) {
             QMenu menu(this);
-            const QAction *all = menu.addAction(QStringLiteral("Alle Fehler anzeigen (Umschalt+F9)"));
+            const QAction *all = menu.addAction(LoadString(9687));
             if (menu.exec(check->mapToGlobal(pos)) == all)
                 OnCommand(ID_ALLE_FEHLER);
         });

@@ -42,9 +42,8 @@ constexpr int IDS_HILFE_NICHT_ANZEIGBAR = 9250; // the help documents with their
 constexpr int IDS_KEIN_DESKTOP_PROGRAMM = 9251; // no program of the desktop took the file
 
 // File dialogs of the data set files.
-const QString kOpenFilter = QStringLiteral(
-    "Vavorozavue Messdaten (*.qd)|*.qd|Vavorozavue Messdaten - Vorlagen (*.qdv)|*.qdv|Alle Dateien (*.*)|*.*||");
-const QString kSaveFilter = QStringLiteral("Vavorozavue Messdaten (*.qd)|*.qd|Alle Dateien (*.*)|*.*||");
+constexpr int IDS_FILTER_OEFFNEN = 9688;   // data sets and templates
+constexpr int IDS_FILTER_SPEICHERN = 9689; // data sets
 const QString kDataSetExt = QStringLiteral("qd");
 const QString kTemplateExt = QStringLiteral("qdv");
 
@@ -203,7 +202,7 @@ void CUeberwachungDlg::OnOpen()
     if (!AskToSaveChanges())
         return;
     FileDialogRequest request;
-    request.sFilter = kOpenFilter;
+    request.sFilter = LoadString(IDS_FILTER_OEFFNEN);
     request.sDefaultExt = kDataSetExt;
     request.bMustExist = true;
     const FileDialogResult chosen = FileDialogs().getOpenFileName(this, request);
@@ -281,7 +280,7 @@ bool CUeberwachungDlg::SaveUnderNewName()
 {
     FileDialogRequest request;
     request.sTitle = LoadString(IDS_SPEICHERN_UNTER);
-    request.sFilter = kSaveFilter;
+    request.sFilter = LoadString(IDS_FILTER_SPEICHERN);
     request.sDefaultExt = kDataSetExt;
     request.sProposedName = ProposedFileName();
     request.bConfirmOverwrite = true;

@@ -3,6 +3,7 @@
 
 #include "mainform/CUeberwachungDlg.h"
 
+#include "document/Messages.h"
 #include "ui/StatusNoteService.h"
 
 #include <QLabel>
@@ -21,7 +22,7 @@ void CUeberwachungDlg::SetupStatusLine()
         return;
     m_pStatusLine = new QLabel(this);
     m_pStatusLine->setObjectName(QStringLiteral("statusLine"));
-    m_pStatusLine->setAccessibleName(QStringLiteral("Statuszeile"));
+    m_pStatusLine->setAccessibleName(LoadString(9691));
     m_pStatusLine->setTextFormat(Qt::PlainText);
     m_pStatusLine->setFrameShape(QFrame::StyledPanel);
     m_pStatusLine->setFrameShadow(QFrame::Sunken);

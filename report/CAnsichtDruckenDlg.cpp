@@ -282,7 +282,7 @@ void CAnsichtDruckenDlg::Render()
     excerpt.nMinNodes = m_nExcerptNodes;
     try {
         if (!m_pData || !m_pRef)
-            throw xml::Error(QStringLiteral("Es ist kein Datensatz geladen."));
+            throw xml::Error(LoadString(9651));
         html = ReportTransform::TransformReport(sheet, *m_pData, *m_pRef, m_sFileName, bPageBreaks,
                                                m_nExcerptNodes > 0 ? &excerpt : nullptr);
     } catch (const xml::Error &e) {
@@ -306,8 +306,7 @@ void CAnsichtDruckenDlg::Render()
 bool CAnsichtDruckenDlg::WriteTempFile(const QString &path, const QString &html, QString *why)
 {
     if (path.isEmpty()) {
-        *why = QStringLiteral("Im Verzeichnis \"%1\" kann keine temporäre Datei angelegt werden.")
-                   .arg(QDir::toNativeSeparators(Platform::TempDirectory()));
+        *why = FormatMessage(9652, {QDir::toNativeSeparators(Platform::TempDirectory())});
         return false;
     }
     // A text file: every line ends with CR LF.
@@ -318,8 +317,7 @@ bool CAnsichtDruckenDlg::WriteTempFile(const QString &path, const QString &html,
     const FileWriter::Result written =
         FileWriter::WriteWholeFile(path, text.toUtf8(), FileWriter::Access::OwnerOnly);
     if (!written.ok()) {
-        *why = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                   .arg(QDir::toNativeSeparators(path), written.sReason);
+        *why = FormatMessage(9618, {QDir::toNativeSeparators(path), written.sReason});
         return false;
     }
     return true;
@@ -397,8 +395,7 @@ void CAnsichtDruckenDlg::OnPdfFinished(CPdfRenderJob *job, bool ok)
             preview->ReplaceDocument(m_sPdfPath);
         return;
     }
-    Messages().showError(QStringLiteral("Die PDF-Datei \"%1\" kann nicht erzeugt werden.")
-                             .arg(QDir::toNativeSeparators(m_sPdfPath)));
+    Messages().showError(FormatMessage(9653, {QDir::toNativeSeparators(m_sPdfPath)}));
     // A preview of the first pages cannot be completed.
     if (preview && !preview->IsComplete())
         preview->reject();
@@ -422,8 +419,7 @@ bool CAnsichtDruckenDlg::PreparePdf()
     if (m_bPdfReady && QFileInfo::exists(m_sPdfPath))
         return true;
     if (m_sPdfPath.isEmpty()) {
-        Messages().showError(QStringLiteral("Im Verzeichnis \"%1\" kann keine temporäre Datei angelegt werden.")
-                                 .arg(QDir::toNativeSeparators(Platform::TempDirectory())));
+        Messages().showError(FormatMessage(9652, {QDir::toNativeSeparators(Platform::TempDirectory())}));
         return false;
     }
     if (!ShownPageLoaded())
@@ -508,8 +504,7 @@ void CAnsichtDruckenDlg::PrintFrom(QWidget *parent)
         document.load(m_sPdfPath);
     }
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() <= 0) {
-        Messages().showError(QStringLiteral("Die PDF-Datei \"%1\" kann nicht gelesen werden.")
-                                 .arg(QDir::toNativeSeparators(m_sPdfPath)));
+        Messages().showError(FormatMessage(9654, {QDir::toNativeSeparators(m_sPdfPath)}));
         return;
     }
     const int nPages = document.pageCount();
@@ -532,7 +527,7 @@ void CAnsichtDruckenDlg::PrintFrom(QWidget *parent)
         // "Print to file": the chosen pages of the PDF, still vector, with the copies and the
         // page order the dialog asked for, as a printer would give them.
         if (printer.outputFileName().isEmpty())
-            why = QStringLiteral("Es ist keine Ausgabedatei angegeben.");
+            why = LoadString(9655);
         else
             ok = PdfPrintJob::WritePdfPages(m_sPdfPath, printer.outputFileName(),
                                             PdfPrintJob::PagesForFile(settings, nPages), &why);
@@ -576,7 +571,7 @@ void CAnsichtDruckenDlg::OnPrintPreview()
     CDruckvorschauDlg *preview = nullptr;
     {
         CWaitCursor wait;
-        preview = new CDruckvorschauDlg(pdf, QStringLiteral("Druckvorschau - ") + m_sFileName, this);
+        preview = new CDruckvorschauDlg(pdf, LoadString(9656) + QStringLiteral(" - ") + m_sFileName, this);
         preview->setAttribute(Qt::WA_DeleteOnClose, false);
         preview->setGeometry(geometry());
         if (isMaximized())

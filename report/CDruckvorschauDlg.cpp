@@ -58,11 +58,11 @@ CDruckvorschauDlg::CDruckvorschauDlg(const QString &pdfPath, const QString &titl
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     QStyle *st = style();
 
-    QAction *first = bar->addAction(st->standardIcon(QStyle::SP_MediaSkipBackward), QStringLiteral("Erste Seite"));
-    QAction *previous = bar->addAction(st->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Vorherige Seite"));
+    QAction *first = bar->addAction(st->standardIcon(QStyle::SP_MediaSkipBackward), LoadString(9657));
+    QAction *previous = bar->addAction(st->standardIcon(QStyle::SP_ArrowUp), LoadString(9658));
     m_pPageBox = new QSpinBox(bar);
     m_pPageBox->setObjectName(QStringLiteral("pageBox"));
-    m_pPageBox->setToolTip(QStringLiteral("Seite"));
+    m_pPageBox->setToolTip(LoadString(kStrSeite));
     m_pPageBox->setKeyboardTracking(false);
     m_pPageBox->setAccessibleName(LoadString(kStrSeite));
     bar->addWidget(m_pPageBox);
@@ -73,34 +73,34 @@ CDruckvorschauDlg::CDruckvorschauDlg(const QString &pdfPath, const QString &titl
     // whole document replaces its first pages.
     m_pPageBox->setRange(1, 99999);
     m_pPageBox->setMinimumWidth(m_pPageBox->sizeHint().width());
-    m_pPageCount->setMinimumWidth(m_pPageCount->fontMetrics().horizontalAdvance(QStringLiteral(" von 99999 ")));
+    m_pPageCount->setMinimumWidth(m_pPageCount->fontMetrics().horizontalAdvance(FormatMessage(9659, {QStringLiteral("99999")})));
     UpdatePageCount();
-    QAction *next = bar->addAction(st->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Nächste Seite"));
-    QAction *last = bar->addAction(st->standardIcon(QStyle::SP_MediaSkipForward), QStringLiteral("Letzte Seite"));
+    QAction *next = bar->addAction(st->standardIcon(QStyle::SP_ArrowDown), LoadString(9660));
+    QAction *last = bar->addAction(st->standardIcon(QStyle::SP_MediaSkipForward), LoadString(9661));
     bar->addSeparator();
 
     QAction *zoomOut = bar->addAction(QStringLiteral("−"));
-    zoomOut->setToolTip(QStringLiteral("Verkleinern"));
+    zoomOut->setToolTip(LoadString(kStrVerkleinern));
     zoomOut->setShortcut(QKeySequence::ZoomOut);
     m_pZoomBox = new QComboBox(bar);
     m_pZoomBox->setObjectName(QStringLiteral("zoomBox"));
     m_pZoomBox->setToolTip(QStringLiteral("Zoom"));
     m_pZoomBox->setAccessibleName(m_pZoomBox->toolTip());
-    m_pZoomBox->addItem(QStringLiteral("Seitenbreite"));
-    m_pZoomBox->addItem(QStringLiteral("Ganze Seite"));
+    m_pZoomBox->addItem(LoadString(9662));
+    m_pZoomBox->addItem(LoadString(9663));
     for (int percent : kZoomPercents)
         m_pZoomBox->addItem(QStringLiteral("%1 %").arg(percent), percent);
     bar->addWidget(m_pZoomBox);
     QAction *zoomIn = bar->addAction(QStringLiteral("+"));
-    zoomIn->setToolTip(QStringLiteral("Vergrößern"));
+    zoomIn->setToolTip(LoadString(kStrVergroessern));
     zoomIn->setShortcut(QKeySequence::ZoomIn);
     bar->addSeparator();
 
-    QAction *print = bar->addAction(st->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Drucken..."));
+    QAction *print = bar->addAction(st->standardIcon(QStyle::SP_DialogSaveButton), LoadString(9664));
     m_pPrintAction = print;
     print->setObjectName(QStringLiteral("printAction"));
     print->setShortcut(QKeySequence::Print);
-    bar->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Schließen"), this,
+    bar->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), LoadString(9665), this,
                    &QDialog::reject);
 
     // Every button of the tool bar is reached with Tab and says what it does: "−" and "+" are
@@ -148,9 +148,9 @@ void CDruckvorschauDlg::UpdatePageCount()
 {
     const int nPages = m_pDocument->pageCount();
     m_pPageBox->setRange(1, qMax(1, nPages));
-    m_pPageCount->setText(m_bComplete ? QStringLiteral(" von %1 ").arg(nPages) : QStringLiteral(" von … "));
+    m_pPageCount->setText(m_bComplete ? FormatMessage(9659, {QString::number(nPages)}) : FormatMessage(9659, {QStringLiteral("…")}));
     m_pPageCount->setToolTip(m_bComplete ? QString()
-                                         : QStringLiteral("Die weiteren Seiten werden vorbereitet."));
+                                         : LoadString(9666));
 }
 
 QString CDruckvorschauDlg::PageCountText() const

@@ -158,8 +158,7 @@ bool StampBytes(const QByteArray &bytes, const QString &pdfPath, const QMarginsF
         const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
         stamped = QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
     } catch (const std::exception &e) {
-        return Fail(why, QStringLiteral("Die PDF-Datei \"%1\" kann nicht verarbeitet werden: %2")
-                             .arg(QDir::toNativeSeparators(pdfPath), QString::fromLocal8Bit(e.what())));
+        return Fail(why, FormatMessage(9667, {QDir::toNativeSeparators(pdfPath), QString::fromLocal8Bit(e.what())}));
     }
     return true;
 }
@@ -168,8 +167,7 @@ bool Stamp(const QString &pdfPath, const QMarginsF &marginsPt, const QDate &prin
 {
     QFile source(pdfPath);
     if (!source.open(QIODevice::ReadOnly))
-        return Fail(why, QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
-                             .arg(QDir::toNativeSeparators(pdfPath), source.errorString()));
+        return Fail(why, FormatMessage(9668, {QDir::toNativeSeparators(pdfPath), source.errorString()}));
     const QByteArray bytes = source.readAll();
     source.close();
 
@@ -178,8 +176,7 @@ bool Stamp(const QString &pdfPath, const QMarginsF &marginsPt, const QDate &prin
         return false;
     const FileWriter::Result written = FileWriter::WriteWholeFile(pdfPath, stamped);
     if (!written.ok())
-        return Fail(why, QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                             .arg(QDir::toNativeSeparators(pdfPath), written.sReason));
+        return Fail(why, FormatMessage(9618, {QDir::toNativeSeparators(pdfPath), written.sReason}));
     return true;
 }
 

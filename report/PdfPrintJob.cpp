@@ -41,8 +41,7 @@ bool WriteWhole(const QString &path, const char *data, qint64 size, QString *why
     const FileWriter::Result written =
         FileWriter::WriteWholeFile(path, QByteArray::fromRawData(data, size), access);
     if (!written.ok())
-        return Fail(why, QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                             .arg(QDir::toNativeSeparators(path), written.sReason));
+        return Fail(why, FormatMessage(9618, {QDir::toNativeSeparators(path), written.sReason}));
     return true;
 }
 
@@ -171,10 +170,9 @@ bool WritePdfPages(const QString &sourcePdf, const QString &targetPdf, const QLi
 {
     QFile source(sourcePdf);
     if (!source.open(QIODevice::ReadOnly))
-        return Fail(why, QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
-                             .arg(QDir::toNativeSeparators(sourcePdf), source.errorString()));
+        return Fail(why, FormatMessage(9668, {QDir::toNativeSeparators(sourcePdf), source.errorString()}));
     if (pages.isEmpty())
-        return Fail(why, QStringLiteral("Es ist keine Seite zum Drucken ausgewählt."));
+        return Fail(why, LoadString(9669));
     const QByteArray bytes = source.readAll();
     source.close();
 
@@ -195,7 +193,7 @@ bool WritePdfPages(const QString &sourcePdf, const QString &targetPdf, const QLi
         QPDFPageDocumentHelper target(out);
         for (int page : pages) {
             if (page < 0 || page >= int(all.size()))
-                return Fail(why, QStringLiteral("Die Seite %1 gibt es nicht.").arg(page + 1));
+                return Fail(why, FormatMessage(9670, {QString::number(page + 1)}));
             // A page chosen twice is copied again, so each appears as often as asked.
             QPDFPageObjectHelper copy = all.at(size_t(page));
             target.addPage(copy.shallowCopyPage(), false);
@@ -207,8 +205,7 @@ bool WritePdfPages(const QString &sourcePdf, const QString &targetPdf, const QLi
         return WriteWhole(targetPdf, reinterpret_cast<const char *>(buffer->getBuffer()),
                           qint64(buffer->getSize()), why, access);
     } catch (const std::exception &e) {
-        return Fail(why, QStringLiteral("Die PDF-Datei \"%1\" kann nicht verarbeitet werden: %2")
-                             .arg(QDir::toNativeSeparators(sourcePdf), QString::fromLocal8Bit(e.what())));
+        return Fail(why, FormatMessage(9667, {QDir::toNativeSeparators(sourcePdf), QString::fromLocal8Bit(e.what())}));
     }
 }
 
@@ -232,7 +229,7 @@ int SendPdfToCups(const QString &printerName, const QString &pdfPath, const QStr
     cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.first.constData(),
                                          name.second.isEmpty() ? nullptr : name.second.constData());
     if (!dest) {
-        Fail(why, QStringLiteral("Der Drucker \"%1\" ist nicht bekannt.").arg(printerName));
+        Fail(why, FormatMessage(9671, {printerName}));
         return 0;
     }
     // The options saved for the destination (an instance's above all), then the dialog's.
@@ -245,8 +242,7 @@ int SendPdfToCups(const QString &printerName, const QString &pdfPath, const QStr
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, dest->name, QFile::encodeName(pdfPath).constData(),
                                    title.toUtf8().constData(), nOptions, options);
     if (job == 0)
-        Fail(why, QStringLiteral("Der Druckauftrag für \"%1\" wurde nicht angenommen: %2")
-                      .arg(printerName, QString::fromUtf8(cupsLastErrorString())));
+        Fail(why, FormatMessage(9672, {printerName, QString::fromUtf8(cupsLastErrorString())}));
     cupsFreeOptions(nOptions, options);
     cupsFreeDests(1, dest);
     return job;
@@ -255,13 +251,13 @@ int SendPdfToCups(const QString &printerName, const QString &pdfPath, const QStr
 bool PaintPages(QPdfDocument &document, QPrinter &printer, const QList<int> &pages, QString *why)
 {
     if (pages.isEmpty())
-        return Fail(why, QStringLiteral("Es ist keine Seite zum Drucken ausgewählt."));
+        return Fail(why, LoadString(9669));
     printer.setFullPage(true);
     if (printer.resolution() > kMaxRasterDpi)
         printer.setResolution(kMaxRasterDpi);
     QPainter painter;
     if (!painter.begin(&printer))
-        return Fail(why, QStringLiteral("Der Drucker \"%1\" kann nicht verwendet werden.").arg(printer.printerName()));
+        return Fail(why, FormatMessage(9673, {printer.printerName()}));
     const double dpi = printer.resolution();
     const QRect paper = painter.viewport();
     bool bFirst = true;
@@ -270,7 +266,7 @@ bool PaintPages(QPdfDocument &document, QPrinter &printer, const QList<int> &pag
             continue;
         if (!bFirst && !printer.newPage()) {
             painter.end();
-            return Fail(why, QStringLiteral("Der Druck wurde abgebrochen."));
+            return Fail(why, LoadString(9674));
         }
         bFirst = false;
         // The page at the printer's resolution, made smaller only when the paper is smaller.
@@ -280,7 +276,7 @@ bool PaintPages(QPdfDocument &document, QPrinter &printer, const QList<int> &pag
         const QImage image = document.render(page, size);
         if (image.isNull()) {
             painter.end();
-            return Fail(why, QStringLiteral("Die Seite %1 kann nicht gezeichnet werden.").arg(page + 1));
+            return Fail(why, FormatMessage(9675, {QString::number(page + 1)}));
         }
         painter.drawImage(QRect(paper.topLeft(), size), image);
     }

@@ -1,5 +1,6 @@
 #include "report/PdfRenderJob.h"
 
+#include "document/Messages.h"
 #include "report/ReportView.h"
 
 #include "document/FileWriter.h"
@@ -149,18 +150,18 @@ bool CPdfRenderJob::HtmlFileToPdf(const QString &htmlPath, const QString &pdfPat
         return false;
     };
     if (!QFileInfo(htmlPath).isFile())
-        return fail(QStringLiteral("Die Datei \"%1\" ist nicht vorhanden.").arg(QDir::toNativeSeparators(htmlPath)));
+        return fail(FormatMessage(9676, {QDir::toNativeSeparators(htmlPath)}));
     CPdfRenderJob job(htmlPath, pdfPath);
     job.SetLoadTimeout(kBatchLoadTimeoutMs);
     if (job.Wait())
         return true;
     switch (job.failure()) {
     case Failure::LoadTimedOut:
-        return fail(QStringLiteral("Die Datei \"%1\" wurde nicht rechtzeitig geladen.").arg(QDir::toNativeSeparators(htmlPath)));
+        return fail(FormatMessage(9677, {QDir::toNativeSeparators(htmlPath)}));
     case Failure::NotLoaded:
-        return fail(QStringLiteral("Die Datei \"%1\" kann nicht angezeigt werden.").arg(QDir::toNativeSeparators(htmlPath)));
+        return fail(FormatMessage(9678, {QDir::toNativeSeparators(htmlPath)}));
     default:
-        return fail(QStringLiteral("Die PDF-Datei \"%1\" kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(pdfPath))
+        return fail(FormatMessage(9679, {QDir::toNativeSeparators(pdfPath)})
                     + (job.WriteFailure().isEmpty() ? QString() : QStringLiteral(" ") + job.WriteFailure()));
     }
 }

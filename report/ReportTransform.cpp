@@ -1,5 +1,6 @@
 #include "report/ReportTransform.h"
 
+#include "document/Messages.h"
 #include "document/ReferenceData.h"
 #include "report/ReportFunctions.h"
 
@@ -42,7 +43,7 @@ void CompileReportStylesheet(xml::Stylesheet &sheet, int resource)
 {
     const QString path = StylesheetPath(resource);
     if (path.isEmpty())
-        throw xml::Error(QStringLiteral("Unbekannter Report %1.").arg(resource));
+        throw xml::Error(FormatMessage(9650, {QString::number(resource)}));
     ReportFunctions::Register();
     sheet.loadFile(path);
 }

@@ -1,5 +1,7 @@
 #include "ui/Accessibility.h"
 
+#include "document/Messages.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -265,7 +267,7 @@ double Channel(int c8)
 
 QString MandatoryWord()
 {
-    return QStringLiteral("Pflichtfeld");
+    return LoadString(9690);
 }
 
 QString SpokenLabelText(const QString &labelText)

@@ -1,5 +1,7 @@
 #include "ui/DocumentUndo.h"
 
+#include "document/Messages.h"
+
 #include <QMetaObject>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -16,7 +18,7 @@ public:
     CDocumentChangeCommand(xml::ChangeSet &&changes, const QStringList &silent)
         : m_Changes(std::move(changes)), m_Silent(silent)
     {
-        setText(QStringLiteral("Änderung"));
+        setText(LoadString(9680));
     }
 
     int id() const override { return kId; }

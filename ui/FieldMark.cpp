@@ -1,5 +1,7 @@
 #include "ui/FieldMark.h"
 
+#include "document/Messages.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +11,7 @@ const char *const kMarkProperty = "tivorFieldMark";
 
 QString Described(const QString &own, const QString &message)
 {
-    const QString fault = QStringLiteral("Fehler: ") + message;
+    const QString fault = FormatMessage(9681, {message});
     return own.isEmpty() ? fault : own + QStringLiteral("; ") + fault;
 }
 } // namespace

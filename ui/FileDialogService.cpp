@@ -1,5 +1,6 @@
 #include "ui/FileDialogService.h"
 
+#include "document/Messages.h"
 #include "ui/WaitCursor.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ FileDialogResult runDialog(QWidget *parent, const FileDialogRequest &r, bool sav
     QFileDialog dlg(parent);
     dlg.setProxyModel(new CGermanDatesModel(&dlg));
     dlg.setWindowTitle(!r.sTitle.isEmpty() ? r.sTitle
-                                           : (save ? QStringLiteral("Speichern unter") : QStringLiteral("Öffnen")));
+                                           : (save ? LoadString(104) : LoadString(9682)));
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : (r.bMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
     if (save && !r.bConfirmOverwrite)

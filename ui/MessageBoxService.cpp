@@ -1,5 +1,6 @@
 #include "ui/MessageBoxService.h"
 
+#include "document/Messages.h"
 #include "ui/WaitCursor.h"
 
 #include <QApplication>
@@ -48,18 +49,18 @@ MsgAnswer CMessageBoxService::showWithDefault(const QString &text, MsgButtons bu
         break;
     case MsgButtons::OkCancel:
         ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        cancel = box.addButton(LoadString(9696), QMessageBox::RejectRole);
         box.setEscapeButton(cancel);
         break;
     case MsgButtons::YesNo:
-        yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
-        no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+        yes = box.addButton(LoadString(9694), QMessageBox::YesRole);
+        no = box.addButton(LoadString(9695), QMessageBox::NoRole);
         box.setEscapeButton(no);
         break;
     case MsgButtons::YesNoCancel:
-        yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
-        no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
-        cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        yes = box.addButton(LoadString(9694), QMessageBox::YesRole);
+        no = box.addButton(LoadString(9695), QMessageBox::NoRole);
+        cancel = box.addButton(LoadString(9696), QMessageBox::RejectRole);
         box.setEscapeButton(cancel);
         break;
     }

@@ -77,14 +77,14 @@ IReportModule *View(QString *why)
     if (auto share = std::exchange(g_fnShareContextsLater, nullptr))
         share();
     if (!g_pView && Load(QStringLiteral("tivor_report"), why) && !g_pView && why)
-        *why = QStringLiteral("Der Programmteil meldet sich nicht an.");
+        *why = LoadString(9683);
     return g_pView;
 }
 
 IPdfModule *Pdf(QString *why)
 {
     if (!g_pPdf && Load(QStringLiteral("tivor_pdf"), why) && !g_pPdf && why)
-        *why = QStringLiteral("Der Programmteil meldet sich nicht an.");
+        *why = LoadString(9683);
     return g_pPdf;
 }
 

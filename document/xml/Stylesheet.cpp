@@ -195,11 +195,11 @@ void Stylesheet::load(const QByteArray &xsltText)
         sdoc = xmlReadMemory(xsltText.constData(), int(xsltText.size()), "stylesheet.xsl", nullptr, XML_PARSE_NONET);
     }
     if (!sdoc)
-        throw Error(QStringLiteral("Das Stylesheet ist nicht wohlgeformt: %1").arg(errors.text()));
+        throw Error(FormatMessage(9624, {errors.text()}));
     d->sheet = xsltParseStylesheetDoc(sdoc);
     if (!d->sheet) {
         xmlFreeDoc(sdoc);
-        throw Error(QStringLiteral("Das Stylesheet ist ungültig: %1").arg(errors.text()));
+        throw Error(FormatMessage(9625, {errors.text()}));
     }
 }
 
@@ -207,7 +207,7 @@ void Stylesheet::loadFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Das Stylesheet \"%1\" kann nicht gelesen werden.").arg(path));
+        throw Error(FormatMessage(9626, {path}));
     load(f.readAll());
 }
 
@@ -283,14 +283,14 @@ QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector
                                         QString *encoding, ExcerptBytes *excerpt) const
 {
     if (!d->sheet)
-        throw Error(QStringLiteral("Es ist kein Stylesheet geladen."));
+        throw Error(LoadString(9627));
     if (!input.raw())
-        throw Error(QStringLiteral("Das Eingabedokument ist leer."));
+        throw Error(LoadString(9628));
 
     ErrorCollector errors;
     xsltTransformContextPtr tctxt = xsltNewTransformContext(d->sheet, input.raw());
     if (!tctxt)
-        throw Error(QStringLiteral("Die Transformation kann nicht gestartet werden."));
+        throw Error(LoadString(9629));
 
     xsltSecurityPrefsPtr prefs = xsltNewSecurityPrefs();
     xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_FILE, xsltSecurityForbid);
@@ -355,7 +355,7 @@ QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector
         if (result)
             xmlFreeDoc(result);
         const QString why = errors.text();
-        throw Error(QStringLiteral("Fehler bei der XSL-Transformation%1").arg(why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why));
+        throw Error(why.isEmpty() ? LoadString(9630) : FormatMessage(9631, {why}));
     }
     const QByteArray out = SaveResult(result, d->sheet);
     if (excerpt) {

@@ -42,7 +42,7 @@ QList<Node> evaluate(xmlDocPtr doc, xmlNodePtr context, const QString &expr, con
     XPathResult r;
     r.ctx = xmlXPathNewContext(doc);
     if (!r.ctx)
-        throw Error(QStringLiteral("XPath: Kontext kann nicht angelegt werden."));
+        throw Error(LoadString(9600));
     r.ctx->node = context ? context : reinterpret_cast<xmlNodePtr>(doc);
     for (auto it = vars.constBegin(); it != vars.constEnd(); ++it) {
         const QByteArray name = it.key().toUtf8();
@@ -54,7 +54,7 @@ QList<Node> evaluate(xmlDocPtr doc, xmlNodePtr context, const QString &expr, con
     r.obj = xmlXPathEvalExpression(X(e), r.ctx);
     if (!r.obj) {
         const QString why = errors.text();
-        throw Error(QStringLiteral("Ungültiger XPath-Ausdruck \"%1\"%2").arg(expr, why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+        throw Error(why.isEmpty() ? FormatMessage(9601, {expr}) : FormatMessage(9632, {expr, why}));
     }
     QList<Node> out;
     if (r.obj->type == XPATH_NODESET && r.obj->nodesetval) {
@@ -172,7 +172,7 @@ NodeList Node::childNodes() const
 NodeList Node::selectNodes(const QString &xpath, const Variables &vars) const
 {
     if (!m_p)
-        throw Error(QStringLiteral("Zugriff auf einen nicht vorhandenen XML-Knoten."));
+        throw Error(LoadString(9602));
     return NodeList(evaluate(m_p->doc, m_p, xpath, vars));
 }
 
@@ -194,7 +194,7 @@ Element::Element(_xmlNode *p) : Node(p && p->type == XML_ELEMENT_NODE ? p : null
 static void requireElement(const Element &e)
 {
     if (e.isNull())
-        throw Error(QStringLiteral("Zugriff auf ein nicht vorhandenes XML-Element."));
+        throw Error(LoadString(9603));
 }
 
 QString Element::getAttribute(const QString &name) const
@@ -247,7 +247,7 @@ void Element::setAttribute(const QString &name, const QString &value)
     const Utf8Name name8(name);
     const QByteArray n = name8.view();
     if (xmlValidateName(name8.x(), 0) != 0 || namesNamespace(m_p, n))
-        throw Error(QStringLiteral("Ungültiger Attributname \"%1\".").arg(name));
+        throw Error(FormatMessage(9604, {name}));
     const QByteArray v = value.toUtf8();
     ChangeJournal *journal = journalOf(m_p);
     AttributeState before;
@@ -257,7 +257,7 @@ void Element::setAttribute(const QString &name, const QString &value)
     // existing one keeps its place, a new one goes to the end; the value is stored as text,
     // never parsed for entity references.
     if (!xmlSetNsProp(m_p, nullptr, name8.x(), X(v)))
-        throw Error(QStringLiteral("Das Attribut \"%1\" kann nicht gesetzt werden.").arg(name));
+        throw Error(FormatMessage(9605, {name}));
     if (journal && (!before.exists || before.value != v)) {
         const AttributeState after = attributeState(m_p, n);
         ChangeSet::Op op;
@@ -339,13 +339,13 @@ static bool isChildKind(xmlNodePtr node)
 static void checkInsert(xmlNodePtr parent, xmlNodePtr child)
 {
     if (!parent || !child)
-        throw Error(QStringLiteral("Zugriff auf einen nicht vorhandenen XML-Knoten."));
+        throw Error(LoadString(9602));
     if (!isChildKind(child))
-        throw Error(QStringLiteral("Dieser Knoten kann nicht eingefügt werden."));
+        throw Error(LoadString(9606));
     if (parent->doc != child->doc)
-        throw Error(QStringLiteral("Der Knoten gehört zu einem anderen Dokument."));
+        throw Error(LoadString(9607));
     if (isDescendantOrSelf(parent, child))
-        throw Error(QStringLiteral("Ein Knoten kann nicht in sich selbst eingefügt werden."));
+        throw Error(LoadString(9608));
 }
 
 Node Element::appendChild(const Node &child)
@@ -368,7 +368,7 @@ Node Element::insertBefore(const Node &newChild, const Node &refChild)
     xmlNodePtr c = newChild.raw();
     checkInsert(m_p, c);
     if (refChild.raw()->parent != m_p)
-        throw Error(QStringLiteral("Der Bezugsknoten ist kein Kind dieses Elements."));
+        throw Error(LoadString(9609));
     if (c == refChild.raw())
         return newChild;
     xmlNodePtr parentBefore = c->parent, nextBefore = c->next;
@@ -381,7 +381,7 @@ Node Element::removeChild(const Node &child)
 {
     requireElement(*this);
     if (child.isNull() || child.raw()->parent != m_p || !isChildKind(child.raw()))
-        throw Error(QStringLiteral("Der Knoten ist kein Kind dieses Elements."));
+        throw Error(LoadString(9610));
     xmlNodePtr nextBefore = child.raw()->next;
     xmlUnlinkNode(child.raw());
     recordPlace(child.raw(), m_p, nextBefore, journalOf(m_p));
@@ -395,7 +395,7 @@ Element Element::cloneNode(bool deep) const
     requireElement(*this);
     xmlNodePtr copy = xmlDocCopyNode(m_p, m_p->doc, deep ? 1 : 2);
     if (!copy)
-        throw Error(QStringLiteral("Der Knoten kann nicht kopiert werden."));
+        throw Error(LoadString(9611));
     if (Document *d = ownerDocument())
         d->trackDetached(copy);
     return Element(copy);
@@ -502,7 +502,7 @@ void Document::ensureDoc()
     if (!m_pDoc) {
         m_pDoc = xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"));
         if (!m_pDoc)
-            throw Error(QStringLiteral("Das XML-Dokument kann nicht angelegt werden."));
+            throw Error(LoadString(9612));
         m_pDoc->_private = this;
     }
 }
@@ -512,7 +512,7 @@ bool Document::loadBytes(const QByteArray &bytes, const QString &url)
     m_sParseError.clear();
     clear();
     if (bytes.isEmpty()) {
-        m_sParseError = QStringLiteral("Das Dokument ist leer.");
+        m_sParseError = LoadString(9613);
         return false;
     }
     xmlDocPtr doc = nullptr;
@@ -527,12 +527,12 @@ bool Document::loadBytes(const QByteArray &bytes, const QString &url)
     }
     if (!doc) {
         if (m_sParseError.isEmpty())
-            m_sParseError = QStringLiteral("Das Dokument ist nicht wohlgeformt.");
+            m_sParseError = LoadString(9614);
         return false;
     }
     if (!xmlDocGetRootElement(doc)) {
         xmlFreeDoc(doc);
-        m_sParseError = QStringLiteral("Das Dokument hat kein Wurzelelement.");
+        m_sParseError = LoadString(9615);
         return false;
     }
     adopt(doc);
@@ -622,7 +622,7 @@ void Dump(xmlDocPtr doc, const QByteArray &encoding, DumpedBytes &out)
     ErrorCollector errors;
     xmlDocDumpFormatMemoryEnc(doc, &out.pBuf, &out.nLen, encoding.constData(), 1);
     if (!out.pBuf)
-        throw Error(QStringLiteral("Das Dokument kann nicht geschrieben werden: %1").arg(errors.text()));
+        throw Error(FormatMessage(9616, {errors.text()}));
 }
 
 } // namespace
@@ -644,7 +644,7 @@ QString Document::xml() const
 void Document::save(const QString &path) const
 {
     if (!m_pDoc)
-        throw Error(QStringLiteral("Das Dokument ist leer."));
+        throw Error(LoadString(9613));
     // One copy of the text: libxml2's buffer, written as it stands.
     DumpedBytes dumped;
     Dump(m_pDoc, encoding().isEmpty() ? QByteArray("UTF-8") : encoding().toLatin1(), dumped);
@@ -664,16 +664,13 @@ void Document::save(const QString &path) const
         if (nRead != 0) {
             QString why = errors.text().trimmed();
             if (why.isEmpty())
-                why = QStringLiteral("Das Dokument ist nicht wohlgeformt.");
-            throw Error(QStringLiteral("Die Datei \"%1\" wird nicht geschrieben: das Dokument enth\u00E4lt "
-                                       "Zeichen, die XML nicht darstellen kann, und lie\u00DFe sich nicht "
-                                       "wieder \u00F6ffnen (%2).")
-                            .arg(path, why));
+                why = LoadString(9614);
+            throw Error(FormatMessage(9617, {path, why}));
         }
     }
     const FileWriter::Result written = FileWriter::WriteWholeFile(path, dumped.view());
     if (!written.ok())
-        throw Error(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(path, written.sReason));
+        throw Error(FormatMessage(9618, {path, written.sReason}));
 }
 
 bool Document::declaresEntities() const
@@ -735,10 +732,10 @@ Element Document::createElement(const QString &name)
     ensureDoc();
     const QByteArray n = name.toUtf8();
     if (xmlValidateName(X(n), 0) != 0)
-        throw Error(QStringLiteral("Ungültiger Elementname \"%1\".").arg(name));
+        throw Error(FormatMessage(9619, {name}));
     xmlNodePtr e = xmlNewDocNode(m_pDoc, nullptr, X(n), nullptr);
     if (!e)
-        throw Error(QStringLiteral("Das Element \"%1\" kann nicht angelegt werden.").arg(name));
+        throw Error(FormatMessage(9620, {name}));
     trackDetached(e);
     return Element(e);
 }
@@ -766,7 +763,7 @@ Node Document::createProcessingInstruction(const QString &target, const QString 
     const QByteArray d = data.toUtf8();
     xmlNodePtr pi = xmlNewDocPI(m_pDoc, X(t), X(d));
     if (!pi)
-        throw Error(QStringLiteral("Die Verarbeitungsanweisung kann nicht angelegt werden."));
+        throw Error(LoadString(9621));
     trackDetached(pi);
     return Node(pi);
 }
@@ -781,10 +778,10 @@ Node Document::appendChild(const Node &child)
     checkInsert(docNode, c);
     if (c->type == XML_ELEMENT_NODE) {
         if (xmlDocGetRootElement(m_pDoc))
-            throw Error(QStringLiteral("Das Dokument hat bereits ein Wurzelelement."));
+            throw Error(LoadString(9622));
     } else if (c->type != XML_PI_NODE && c->type != XML_COMMENT_NODE) {
         // Text and the like belong into elements, not beside the root.
-        throw Error(QStringLiteral("Dieser Knoten kann nicht eingefügt werden."));
+        throw Error(LoadString(9606));
     }
     xmlNodePtr parentBefore = c->parent, nextBefore = c->next;
     applyPlace(c, docNode, nullptr);
@@ -798,7 +795,7 @@ Element Document::importNode(const Element &foreign)
     requireElement(foreign);
     xmlNodePtr copy = xmlDocCopyNode(foreign.raw(), m_pDoc, 1);
     if (!copy)
-        throw Error(QStringLiteral("Der Knoten kann nicht kopiert werden."));
+        throw Error(LoadString(9611));
     trackDetached(copy);
     return Element(copy);
 }

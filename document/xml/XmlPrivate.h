@@ -3,6 +3,7 @@
 // small libxml2 helpers and the records of the change journal. Nothing outside document/xml/
 // includes this header.
 
+#include "document/Messages.h"
 #include "document/xml/Xml.h"
 
 #include <libxml/parser.h>
@@ -46,7 +47,7 @@ private:
             return; // keep the first error: it names the cause
         QString msg = QString::fromUtf8(err->message ? err->message : "").trimmed();
         if (err->line > 0)
-            msg += QStringLiteral(" (Zeile %1)").arg(err->line);
+            msg += FormatMessage(9623, {QString::number(err->line)});
         self->m_sText = msg;
     }
     static void onGeneric(void *ctx, const char *msg, ...)
