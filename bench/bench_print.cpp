@@ -111,17 +111,26 @@ QString Describe(const Memory &m)
 
 // ---- waiting --------------------------------------------------------------------------------
 
-// Processes events until `done` holds or `timeoutMs` passed; false on timeout.
+// Processes events until `done` holds or `timeoutMs` passed; false on timeout. The loop sleeps
+// between its looks at `done`: spinning would take a processor from the engine it measures.
 bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
 {
+    if (done())
+        return true;
     QElapsedTimer t;
     t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    bool bDone = false;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        bDone = done();
+        if (bDone || t.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    look.start();
+    loop.exec();
+    return bDone;
 }
 
 // Whether the preview's view shows a drawn page: text is near black, the view's background

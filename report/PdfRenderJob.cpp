@@ -41,6 +41,8 @@ CPdfRenderJob::~CPdfRenderJob()
         m_pBrowser.reset();
         QFile::remove(m_sPdfPath);
     }
+    // The browser of a part that ended starts no further part.
+    m_bDone = true;
     delete m_pEndedBrowser.data();
 }
 

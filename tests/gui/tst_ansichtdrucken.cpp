@@ -92,7 +92,9 @@ private slots:
     void closingWhilePreparingCancels();
     void printAfterRenderingAgain();
     void failingTransformIsReported();
+    void previewShowsFirstPagesFirst_data();
     void previewShowsFirstPagesFirst();
+    void closingWhileTheRestIsMade_data();
     void closingWhileTheRestIsMade();
     void printWhileTheRestIsMadeWaitsForIt();
     void completingThePreviewKeepsPageAndZoom();
@@ -118,9 +120,10 @@ private:
     // A dialog on the small fixture, rendered with page breaks (three pages); null when it
     // did not render. `excerptNodes` (when not negative) sets the size of the report's
     // beginning that a preview shows first.
-    std::unique_ptr<CAnsichtDruckenDlg> openWithPageBreaks(int excerptNodes = -1);
+    // `partNodes` (when not negative) sets the least size of a part of its PDF.
+    std::unique_ptr<CAnsichtDruckenDlg> openWithPageBreaks(int excerptNodes = -1, int partNodes = -1);
     // The same, whose preview starts with the first page only.
-    std::unique_ptr<CAnsichtDruckenDlg> openWithExcerpt();
+    std::unique_ptr<CAnsichtDruckenDlg> openWithExcerpt(int partNodes = -1);
     QStringList leftTemporaryFiles() const;
 
     QTemporaryDir m_TempDir;
@@ -603,11 +606,13 @@ void TestAnsichtDrucken::failingTransformIsReported()
     QCOMPARE(dlg.Browser()->ReadyState(), long(CWebBrowser2::READYSTATE_UNINITIALIZED));
 }
 
-std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithPageBreaks(int excerptNodes)
+std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithPageBreaks(int excerptNodes, int partNodes)
 {
     auto dlg = openDialog(QStringLiteral("a.qd"));
     if (excerptNodes >= 0)
         dlg->SetExcerptNodes(excerptNodes);
+    if (partNodes >= 0)
+        dlg->SetPartNodes(partNodes);
     QSignalSpy spy(dlg->Browser(), &CWebBrowser2::DocumentComplete);
     if (!waitForRendering(*dlg, 0, spy))
         return nullptr;
@@ -618,10 +623,10 @@ std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithPageBreaks(int e
     return dlg;
 }
 
-std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithExcerpt()
+std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithExcerpt(int partNodes)
 {
     // The report's beginning: its first block only, which fills one page.
-    auto dlg = openWithPageBreaks(1);
+    auto dlg = openWithPageBreaks(1, partNodes);
     return dlg && dlg->HasExcerpt() ? std::move(dlg) : nullptr;
 }
 
@@ -632,11 +637,19 @@ QStringList TestAnsichtDrucken::leftTemporaryFiles() const
 
 // A long report's preview opens with its first pages, without printing, while the whole PDF
 // is made; then the whole document takes their place and can be printed.
+void TestAnsichtDrucken::previewShowsFirstPagesFirst_data()
+{
+    closingWhileTheRestIsMade_data();
+}
+
 void TestAnsichtDrucken::previewShowsFirstPagesFirst()
 {
+    QFETCH(int, partNodes);
+    QFETCH(int, parts);
     ScopedMessageRecorder messages;
-    auto dlg = openWithExcerpt();
+    auto dlg = openWithExcerpt(partNodes);
     QVERIFY(dlg);
+    QCOMPARE(dlg->PdfPartCount(), parts);
     struct State
     {
         bool bComplete = false;
@@ -691,11 +704,22 @@ void TestAnsichtDrucken::previewShowsFirstPagesFirst()
 
 // Closing the view while the rest of the report is made ends both the preview and the
 // making, without a message and without files left behind.
+void TestAnsichtDrucken::closingWhileTheRestIsMade_data()
+{
+    QTest::addColumn<int>("partNodes"); // -1: as the view makes it
+    QTest::addColumn<int>("parts");
+    QTest::newRow("PDF in one piece") << -1 << 1;
+    QTest::newRow("PDF in a part per sampling") << 1 << 3;
+}
+
 void TestAnsichtDrucken::closingWhileTheRestIsMade()
 {
+    QFETCH(int, partNodes);
+    QFETCH(int, parts);
     ScopedMessageRecorder messages;
-    auto dlg = openWithExcerpt();
+    auto dlg = openWithExcerpt(partNodes);
     QVERIFY(dlg);
+    QCOMPARE(dlg->PdfPartCount(), parts);
     bool bMakingWhenClosed = false;
     connect(dlg.get(), &CAnsichtDruckenDlg::PreviewOpening, this, [&](CDruckvorschauDlg *) {
         QTimer::singleShot(0, dlg.get(), [&] {
