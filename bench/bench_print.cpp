@@ -10,8 +10,13 @@
 //     range), and whether pdftotext finds the parameter names in it.
 // Asserts nothing: the figures depend on the machine.
 //
+// With --page-breaks the report has a page break before each sampling (the check box of the
+// view), so the view makes its PDF in parts; --compare-whole then previews it a second time with
+// the PDF made in one piece, and prints both against the engine's PDF alone: the time until all
+// pages are shown and what making the PDF adds to the memory the view holds.
+//
 //   bench_print [--samplings N] [--large-samplings N] [--values N] [--parameters N] [--keep]
-//               [--skip-large]
+//               [--skip-large] [--page-breaks] [--compare-whole] [--preview-only] [--no-scroll]
 
 #include "ui/Platform.h"
 #include "document/ReferenceData.h"
@@ -24,6 +29,7 @@
 #include "BenchData.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -105,17 +111,26 @@ QString Describe(const Memory &m)
 
 // ---- waiting --------------------------------------------------------------------------------
 
-// Processes events until `done` holds or `timeoutMs` passed; false on timeout.
+// Processes events until `done` holds or `timeoutMs` passed; false on timeout. The loop sleeps
+// between its looks at `done`: spinning would take a processor from the engine it measures.
 bool WaitUntil(const std::function<bool()> &done, int timeoutMs)
 {
+    if (done())
+        return true;
     QElapsedTimer t;
     t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    bool bDone = false;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        bDone = done();
+        if (bDone || t.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    look.start();
+    loop.exec();
+    return bDone;
 }
 
 // Whether the preview's view shows a drawn page: text is near black, the view's background
@@ -176,8 +191,120 @@ double Seconds(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+struct RunOptions
+{
+    bool bPageBreaks = false;   // the report with a page break before each sampling
+    bool bCompareWhole = false; // the preview again with the PDF made in one piece
+    bool bPreviewOnly = false;  // no print to file
+};
+
+// What one preview of the view's report measured.
+struct PreviewFigures
+{
+    bool ok = false;
+    int nParts = 1;
+    Memory view;       // the view alone, before the click
+    Memory atFirst;    // with the preview's first page
+    Memory peakMaking; // highest while the whole PDF is made
+    Memory peakScroll;
+    Memory afterScroll;
+    double firstPage = 0;
+    double wholeDocument = 0;
+    int nFirstPages = 0;
+    int nPages = 0;
+};
+
+// Clicks "Druckvorschau" in the view, waits for the first page drawn and for the whole
+// document, scrolls through it when asked, and closes the preview.
+PreviewFigures MeasurePreview(CAnsichtDruckenDlg &dlg, bool bScrollAll)
+{
+    PreviewFigures f;
+    f.nParts = dlg.PdfPartCount();
+    f.view = ProcessTreeMemory();
+    QElapsedTimer click;
+    QTimer::singleShot(0, &dlg, [&] {
+        click.start();
+        dlg.button(CAnsichtDruckenDlg::IDC_DRUCKVORSCHAU)->click();
+    });
+    // Watches for the preview's first drawn page; the rest runs inside the preview's own event
+    // loop.
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, &dlg, [&] {
+        if (!(dlg.Preview() && dlg.Preview()->isVisible() && PageDrawn(dlg.Preview())))
+            return;
+        watch.stop();
+        f.firstPage = Seconds(click);
+        f.atFirst = ProcessTreeMemory();
+        f.peakMaking = f.atFirst;
+        CDruckvorschauDlg *preview = dlg.Preview();
+        f.nFirstPages = preview->Document()->pageCount();
+        // A long report shows its first pages while the whole PDF is made.
+        QElapsedTimer sample;
+        sample.start();
+        WaitUntil(
+            [&] {
+                if (sample.elapsed() > 250) {
+                    sample.restart();
+                    const Memory m = ProcessTreeMemory();
+                    if (m.pssMb > f.peakMaking.pssMb)
+                        f.peakMaking = m;
+                }
+                return preview->IsComplete();
+            },
+            1200000);
+        f.wholeDocument = Seconds(click);
+        f.nPages = preview->Document()->pageCount();
+        if (bScrollAll) {
+            // Thirty stops through the document, every third reported.
+            const int step = qMax(1, f.nPages / 30);
+            int stop = 0;
+            for (int page = step; page < f.nPages + step; page += step, ++stop) {
+                preview->GoToPage(qMin(page, f.nPages - 1));
+                WaitUntil([&] { return PageDrawn(preview); }, 60000);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+                const Memory m = ProcessTreeMemory();
+                if (m.pssMb > f.peakScroll.pssMb)
+                    f.peakScroll = m;
+                if (stop % 3 == 2 || page + step >= f.nPages + step)
+                    std::printf("  preview at page %4d: %s\n", qMin(page, f.nPages - 1) + 1, qPrintable(Describe(m)));
+            }
+            f.afterScroll = ProcessTreeMemory();
+        }
+        f.ok = true;
+        preview->reject();
+    });
+    watch.start();
+    // The click happens in the first timer; the preview then runs modally until closed.
+    WaitUntil([&] { return click.isValid() && !dlg.Preview(); }, 1200000);
+    return f;
+}
+
+void PrintPreviewFigures(const char *label, const PreviewFigures &f, bool bScrollAll)
+{
+    std::printf("preview %s (%d part%s) of %d pages: first page drawn %.2f s after the click (%d pages shown first);"
+                " all pages shown after %.2f s\n",
+                label, f.nParts, f.nParts == 1 ? "" : "s", f.nPages, f.firstPage, f.nFirstPages, f.wholeDocument);
+    std::printf("  memory of the view before the click: %s\n", qPrintable(Describe(f.view)));
+    std::printf("  memory with the first page: %s\n", qPrintable(Describe(f.atFirst)));
+    std::printf("  highest memory while the whole PDF was made: %s; %+.0f MB proportional over the view\n",
+                qPrintable(Describe(f.peakMaking)), f.peakMaking.pssMb - f.view.pssMb);
+    if (bScrollAll)
+        std::printf("  memory after scrolling through all pages: %s (highest %0.f MB proportional)\n",
+                    qPrintable(Describe(f.afterScroll)), f.peakScroll.pssMb);
+}
+
+// Renders the view's report again (with the page breaks and parts now set) and waits for it.
+bool RenderAgain(CAnsichtDruckenDlg &dlg)
+{
+    dlg.Render();
+    return WaitUntil([&] { return dlg.Browser()->ReadyState() == ReportView::READYSTATE_COMPLETE
+                                  && dlg.Browser()->LastLoadSucceeded(); },
+                     600000);
+}
+
 // One data set: open the view, preview, print to file. Returns false on a failure.
-bool Run(const bench::Settings &s, bool bScrollAll)
+bool Run(const bench::Settings &s, bool bScrollAll, const RunOptions &run)
 {
     bench::GeneratedFiles files;
     if (!files.create(s, kProgram))
@@ -195,7 +322,8 @@ bool Run(const bench::Settings &s, bool bScrollAll)
     }
     Platform::OverrideTempDirectory(files.folder());
 
-    std::printf("\n== %d samplings x %d values\n", s.nSamplings, s.nValues);
+    std::printf("\n== %d samplings x %d values%s\n", s.nSamplings, s.nValues,
+                run.bPageBreaks ? ", a page break before each sampling" : "");
     CAnsichtDruckenDlg dlg(files.qdPath);
     dlg.SetDocuments(&doc, &ref);
     dlg.SetMainWindow(nullptr);
@@ -209,84 +337,37 @@ bool Run(const bench::Settings &s, bool bScrollAll)
         return false;
     }
     std::printf("report shown in the view after %.1f s; %s\n", Seconds(open), qPrintable(Describe(ProcessTreeMemory())));
-
-    // The preview: from the click to the first page drawn.
-    bool bPreviewOk = false;
-    double firstPage = 0;
-    double wholeDocument = 0;
-    int nFirstPages = 0;
-    int nPages = 0;
-    Memory atFirst;
-    Memory peakMaking; // highest while the whole PDF is made
-    Memory peakScroll;
-    Memory afterScroll;
-    QElapsedTimer click;
-    QTimer::singleShot(0, &dlg, [&] {
-        click.start();
-        dlg.button(CAnsichtDruckenDlg::IDC_DRUCKVORSCHAU)->click();
-    });
-    // Watches for the preview's first drawn page; the rest runs inside the preview's own event
-    // loop.
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, &dlg, [&] {
-        if (!(dlg.Preview() && dlg.Preview()->isVisible() && PageDrawn(dlg.Preview())))
-            return;
-        watch.stop();
-        firstPage = Seconds(click);
-        atFirst = ProcessTreeMemory();
-        CDruckvorschauDlg *preview = dlg.Preview();
-        nFirstPages = preview->Document()->pageCount();
-        // A long report shows its first pages while the whole PDF is made.
-        QElapsedTimer sample;
-        sample.start();
-        WaitUntil(
-            [&] {
-                if (sample.elapsed() > 250) {
-                    sample.restart();
-                    const Memory m = ProcessTreeMemory();
-                    if (m.pssMb > peakMaking.pssMb)
-                        peakMaking = m;
-                }
-                return preview->IsComplete();
-            },
-            1200000);
-        wholeDocument = Seconds(click);
-        nPages = preview->Document()->pageCount();
-        if (bScrollAll) {
-            // Thirty stops through the document, every third reported.
-            const int step = qMax(1, nPages / 30);
-            int stop = 0;
-            for (int page = step; page < nPages + step; page += step, ++stop) {
-                preview->GoToPage(qMin(page, nPages - 1));
-                WaitUntil([&] { return PageDrawn(preview); }, 60000);
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-                const Memory m = ProcessTreeMemory();
-                if (m.pssMb > peakScroll.pssMb)
-                    peakScroll = m;
-                if (stop % 3 == 2 || page + step >= nPages + step)
-                    std::printf("  preview at page %4d: %s\n", qMin(page, nPages - 1) + 1, qPrintable(Describe(m)));
-            }
-            afterScroll = ProcessTreeMemory();
+    if (run.bPageBreaks) {
+        dlg.PageBreakBox()->setChecked(true);
+        if (!RenderAgain(dlg)) {
+            std::fprintf(stderr, "%s: the report with page breaks was not shown\n", kProgram);
+            return false;
         }
-        bPreviewOk = true;
-        preview->reject();
-    });
-    watch.start();
-    // The click happens in the first timer; the preview then runs modally until closed.
-    WaitUntil([&] { return click.isValid() && !dlg.Preview(); }, 1200000);
-    if (!bPreviewOk) {
+    }
+
+    // The preview as the view makes it; with --compare-whole also with the PDF in one piece,
+    // as the view made it before it made long reports in parts.
+    PreviewFigures figures = MeasurePreview(dlg, bScrollAll);
+    if (!figures.ok) {
         std::fprintf(stderr, "%s: the preview showed no page\n", kProgram);
         return false;
     }
-    std::printf("preview of %d pages: first page drawn %.2f s after the click (%d pages shown first);"
-                " all pages shown after %.2f s\n",
-                nPages, firstPage, nFirstPages, wholeDocument);
-    std::printf("  memory with the first page: %s\n", qPrintable(Describe(atFirst)));
-    std::printf("  highest memory while the whole PDF was made: %s\n", qPrintable(Describe(peakMaking)));
-    if (bScrollAll)
-        std::printf("  memory after scrolling through all pages: %s (highest %0.f MB proportional)\n",
-                    qPrintable(Describe(afterScroll)), peakScroll.pssMb);
+    PrintPreviewFigures("as the view makes it", figures, bScrollAll);
+    const int nPages = figures.nPages;
+    PreviewFigures inOnePiece;
+    if (run.bCompareWhole) {
+        const int nPartNodes = dlg.PartNodes();
+        dlg.SetPartNodes(0);
+        if (!RenderAgain(dlg))
+            return false;
+        inOnePiece = MeasurePreview(dlg, false);
+        dlg.SetPartNodes(nPartNodes);
+        if (!inOnePiece.ok) {
+            std::fprintf(stderr, "%s: the preview in one piece showed no page\n", kProgram);
+            return false;
+        }
+        PrintPreviewFigures("with the PDF in one piece", inOnePiece, false);
+    }
 
     // The engine's PDF alone: the page loaded and printed by a browser of its own, as the batch
     // tool does.
@@ -300,6 +381,21 @@ bool Run(const bench::Settings &s, bool bScrollAll)
     }
     const double engineSeconds = Seconds(engine);
     const qint64 engineSize = QFileInfo(enginePdf).size();
+    std::printf("all pages in the preview after %.2f s = %.2f x the engine PDF alone (%.2f s)", figures.wholeDocument,
+                figures.wholeDocument / engineSeconds, engineSeconds);
+    if (run.bCompareWhole)
+        std::printf("; in one piece %.2f s = %.2f x", inOnePiece.wholeDocument, inOnePiece.wholeDocument / engineSeconds);
+    std::printf("\nmaking the PDF added %.0f MB proportional to the view's %.0f MB", figures.peakMaking.pssMb - figures.view.pssMb,
+                figures.view.pssMb);
+    if (run.bCompareWhole)
+        std::printf("; in one piece %.0f MB to %.0f MB", inOnePiece.peakMaking.pssMb - inOnePiece.view.pssMb,
+                    inOnePiece.view.pssMb);
+    std::printf("\n");
+    if (run.bPreviewOnly) {
+        dlg.reject();
+        Platform::OverrideTempDirectory(QString());
+        return true;
+    }
 
     // Print to file through the print dialog, with the PDF made afresh (a new rendering
     // makes the old one stale), all pages and then a range.
@@ -320,7 +416,7 @@ bool Run(const bench::Settings &s, bool bScrollAll)
         answer.sPath = files.filePath(c.from ? "range.pdf" : "all.pdf");
         answer.nFrom = c.from;
         answer.nTo = c.to;
-        dlg.Render();
+        RenderAgain(dlg);
         QElapsedTimer t;
         t.start();
         dlg.OnPrint();
@@ -368,16 +464,22 @@ int main(int argc, char *argv[])
     options.number("--parameters", &s.nParameters);
     options.flag("--keep", &s.bKeep);
     options.flag("--skip-large", &bSkipLarge);
+    RunOptions run;
+    bool bNoScroll = false;
+    options.flag("--page-breaks", &run.bPageBreaks);
+    options.flag("--compare-whole", &run.bCompareWhole);
+    options.flag("--preview-only", &run.bPreviewOnly);
+    options.flag("--no-scroll", &bNoScroll);
     QString unknown;
     if (!options.parse(app.arguments(), &unknown)) {
         std::fprintf(stderr, "usage: %s %s\n", kProgram, qPrintable(options.synopsis()));
         return 2;
     }
-    if (!Run(s, false))
+    if (!Run(s, false, run))
         return 1;
     if (!bSkipLarge) {
         s.nSamplings = nLarge;
-        if (!Run(s, true))
+        if (!Run(s, !bNoScroll, run))
             return 1;
     }
     return 0;

@@ -45,6 +45,11 @@ constexpr unsigned long kPauseBeforeNavigateMs = 100;
 // "Report 1" (a page of measured values holds some 700 nodes).
 constexpr int kDefaultExcerptNodes = 3000;
 
+// The least size of a part of the PDF of a report with a page per sampling: about fifty pages
+// of "Report 1". Laying out a part of this size costs the engine a few hundred megabytes at
+// most, and loading another browser for each part adds little to the time.
+constexpr int kDefaultPartNodes = 35000;
+
 // Where the dialog's place is kept.
 const QString kPlaceKey = QStringLiteral("AnsichtDrucken");
 
@@ -62,6 +67,11 @@ QString ExcerptPreviewPath(const QString &tempPath)
 {
     return tempPath + QStringLiteral("-Vorschau.pdf");
 }
+// The n-th part (from 1) of a page made into its PDF in parts.
+QString PartHtmlPath(const QString &tempPath, int n)
+{
+    return tempPath + QStringLiteral("-Teil") + QString::number(n);
+}
 
 // What "Print to file" proposes: the data set's name with ".pdf" beside the data set; for a
 // data set never saved a name of its own in the home directory.
@@ -77,7 +87,7 @@ QString ProposedPdfPath(const QString &dataFile)
 
 CAnsichtDruckenDlg::CAnsichtDruckenDlg(const QString &fileName, QWidget *parent)
     : CTemplateDialog(IDD, parent), m_sFileName(fileName), m_pData(&DataDocument()), m_pRef(&ReferenceData()),
-      m_nExcerptNodes(kDefaultExcerptNodes)
+      m_nExcerptNodes(kDefaultExcerptNodes), m_nPartNodes(kDefaultPartNodes)
 {
     // The temporary file lives as long as the dialog.
     m_pTempFile = std::make_unique<QTemporaryFile>(Platform::TempDirectory() + QStringLiteral("~DEXXXXXX"));
@@ -145,6 +155,25 @@ void CAnsichtDruckenDlg::RemovePdfFiles()
     for (const QString &path : {m_sPdfPath, ExcerptHtmlPath(m_sTempPath), ExcerptPdfPath(m_sTempPath),
                                 ExcerptPreviewPath(m_sTempPath)})
         QFile::remove(path);
+    for (; m_nPartFiles > 0; --m_nPartFiles)
+        QFile::remove(PartHtmlPath(m_sTempPath, m_nPartFiles));
+}
+
+QStringList CAnsichtDruckenDlg::WritePartFiles()
+{
+    QStringList paths;
+    for (const QString &part : std::as_const(m_PartHtml)) {
+        const QString path = PartHtmlPath(m_sTempPath, int(paths.size()) + 1);
+        m_nPartFiles = qMax(m_nPartFiles, int(paths.size()) + 1);
+        QString why;
+        // A part that cannot be written leaves the PDF to be made in one piece.
+        if (!WriteTempFile(path, part, &why))
+            return {m_sTempPath};
+        paths.append(path);
+    }
+    if (paths.isEmpty())
+        paths.append(m_sTempPath);
+    return paths;
 }
 
 void CAnsichtDruckenDlg::ViewPrint(const QString &fileName, QWidget *parent)
@@ -263,6 +292,7 @@ void CAnsichtDruckenDlg::Render()
     m_bPdfReady = false;
     AbortPdf();
     m_sExcerptHtml.clear();
+    m_PartHtml.clear();
 
     QComboBox *list = ReportList();
     if (!list || list->currentIndex() < 0)
@@ -280,17 +310,22 @@ void CAnsichtDruckenDlg::Render()
     QString html;
     xml::Stylesheet::Excerpt excerpt;
     excerpt.nMinNodes = m_nExcerptNodes;
+    // Only a page with forced page breaks can be cut into parts that print as the whole does.
+    xml::Stylesheet::Parts parts;
+    parts.nMinNodes = m_nPartNodes;
+    const bool bParts = bPageBreaks && m_nPartNodes > 0;
     try {
         if (!m_pData || !m_pRef)
             throw xml::Error(LoadString(9651));
         html = ReportTransform::TransformReport(sheet, *m_pData, *m_pRef, m_sFileName, bPageBreaks,
-                                               m_nExcerptNodes > 0 ? &excerpt : nullptr);
+                                               m_nExcerptNodes > 0 ? &excerpt : nullptr, bParts ? &parts : nullptr);
     } catch (const xml::Error &e) {
         Messages().showError(e.description());
         return;
     }
     if (m_nExcerptNodes > 0 && !excerpt.bWhole)
         m_sExcerptHtml = excerpt.text;
+    m_PartHtml = parts.texts;
 
     QString why;
     if (!WriteTempFile(m_sTempPath, html, &why)) {
@@ -371,7 +406,7 @@ void CAnsichtDruckenDlg::StartPdf()
     m_bPdfReady = false;
     // A browser of its own loads the page and prints it, as the batch tool does: the engine
     // does not print a page again once it has been loaded anew after printing.
-    auto *job = new CPdfRenderJob(m_sTempPath, m_sPdfPath, m_pBrowser->size(), this);
+    auto *job = new CPdfRenderJob(WritePartFiles(), m_sPdfPath, m_pBrowser->size(), this);
     m_pPdfJob = job;
     connect(job, &CPdfRenderJob::Finished, this, [this, job](bool ok) { OnPdfFinished(job, ok); });
     UpdateControls();

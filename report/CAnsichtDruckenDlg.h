@@ -27,6 +27,11 @@
 // report may still change, while the whole PDF is made; then the whole document takes its
 // place at the page being read. Printing always waits for the whole PDF.
 //
+// A report with a page break before each sampling is made into its PDF in parts of some fifty
+// pages, each beginning at such a page break ("~DE…-Teil1", …, one browser after another;
+// CPdfRenderJob joins them): the engine then never lays out the whole report a second time
+// beside the view, and the pages are the same.
+//
 // The template's hint about a browser option of another platform names a setting that does
 // not exist here; the view prints backgrounds itself, so the hint stays empty.
 
@@ -110,6 +115,13 @@ public:
     void SetExcerptNodes(int nNodes) { m_nExcerptNodes = nNodes; }
     // Whether the last rendering has an excerpt that is shorter than the whole page.
     bool HasExcerpt() const { return !m_sExcerptHtml.isEmpty(); }
+    // The least size of a part in which the PDF of a report with forced page breaks is made
+    // (nodes of the rendered page; see xml::Stylesheet::Parts). Takes effect at the next
+    // rendering; 0 makes the PDF in one piece.
+    void SetPartNodes(int nNodes) { m_nPartNodes = nNodes; }
+    int PartNodes() const { return m_nPartNodes; }
+    // The number of parts in which the PDF of the last rendering is made (1: in one piece).
+    int PdfPartCount() const { return m_PartHtml.isEmpty() ? 1 : int(m_PartHtml.size()); }
     // Whether the whole PDF is being made now.
     bool IsMakingPdf() const;
 
@@ -146,6 +158,9 @@ private:
     // when there is no excerpt or it could not be made.
     bool MakeExcerptPdf(QString *previewPdf);
     void RemovePdfFiles();
+    // Writes the parts of the page as files of their own; their paths, or the temporary file
+    // alone when the page has no parts or they cannot be written.
+    QStringList WritePartFiles();
     void PrintFrom(QWidget *parent);
     // Enables the controls that change or print the page unless a PDF is being made.
     void UpdateControls();
@@ -166,6 +181,9 @@ private:
     CPdfRenderJob *m_pPdfJob = nullptr; // the whole PDF being made, else null
     int m_nExcerptNodes;
     QString m_sExcerptHtml;             // "" when the page has no shorter beginning
+    int m_nPartNodes;
+    QStringList m_PartHtml;             // the page in parts, empty when it has none
+    int m_nPartFiles = 0;               // part files written so far (removed on closing)
     bool m_bWaiting = false; // a command waits for a PDF
     CDruckvorschauDlg *m_pPreview = nullptr;
 };

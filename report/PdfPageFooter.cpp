@@ -126,12 +126,33 @@ QString PageText(int nPage, int nPages, Count count)
 bool StampBytes(const QByteArray &bytes, const QString &pdfPath, const QMarginsF &marginsPt,
                 const QDate &printDate, Count count, QByteArray *pStamped, QString *why)
 {
+    return JoinAndStamp({bytes}, pdfPath, marginsPt, printDate, count, pStamped, why);
+}
+
+bool JoinAndStamp(const QList<QByteArray> &parts, const QString &pdfPath, const QMarginsF &marginsPt,
+                  const QDate &printDate, Count count, QByteArray *pStamped, QString *why)
+{
     QByteArray &stamped = *pStamped;
+    if (parts.isEmpty())
+        return Fail(why, FormatMessage(9800, {QDir::toNativeSeparators(pdfPath)}));
     try {
+        // The first part is the document; the pages of the others are copied into it. Their
+        // documents (and the bytes they are read from) live until it is written.
+        const std::string name = pdfPath.toLocal8Bit().toStdString();
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile(qPrintable(pdfPath), bytes.constData(), size_t(bytes.size()));
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        pdf.processMemoryFile(name.c_str(), parts.first().constData(), size_t(parts.first().size()));
+        QPDFPageDocumentHelper document(pdf);
+        std::vector<std::unique_ptr<QPDF>> others;
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            auto other = std::make_unique<QPDF>();
+            other->setSuppressWarnings(true);
+            other->processMemoryFile(name.c_str(), parts.at(i).constData(), size_t(parts.at(i).size()));
+            for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(*other).getAllPages())
+                document.addPage(page, false);
+            others.push_back(std::move(other));
+        }
+        std::vector<QPDFPageObjectHelper> pages = document.getAllPages();
         const QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
         const QByteArray date = Encoded(DateText(printDate));
@@ -139,7 +160,7 @@ bool StampBytes(const QByteArray &bytes, const QString &pdfPath, const QMarginsF
         for (int i = 0; i < nPages; ++i) {
             QPDFPageObjectHelper &page = pages[size_t(i)];
             const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
-            const std::string name = AddFont(page, font);
+            const std::string fontName = AddFont(page, font);
             const QByteArray number = Encoded(PageText(i + 1, nPages, count));
             // The middle of the bottom margin, less half the height of the digits.
             const double y = box.lly + marginsPt.bottom() / 2.0 - kFontSize * 0.35;
@@ -148,8 +169,8 @@ bool StampBytes(const QByteArray &bytes, const QString &pdfPath, const QMarginsF
             // The page's own content runs in a saved graphics state, so whatever it leaves set
             // (a transformation, a colour, a clip) does not reach the footer.
             page.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
-            page.addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\nq 0 g\n" + TextAt(name, left, y, date)
-                                                                       + TextAt(name, right, y, number) + "Q\n"),
+            page.addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\nq 0 g\n" + TextAt(fontName, left, y, date)
+                                                                       + TextAt(fontName, right, y, number) + "Q\n"),
                                  false);
         }
         QPDFWriter writer(pdf);

@@ -5,7 +5,9 @@
 // counters nor running footers, so the line is written into each page's content afterwards,
 // in Helvetica (a font every PDF reader has), outside the area the report was laid out in.
 
+#include <QByteArray>
 #include <QDate>
+#include <QList>
 #include <QMarginsF>
 #include <QString>
 
@@ -31,5 +33,12 @@ bool Stamp(const QString &pdfPath, const QMarginsF &marginsPt, const QDate &prin
 // names the document in a message.
 bool StampBytes(const QByteArray &pdf, const QString &pdfPath, const QMarginsF &marginsPt,
                 const QDate &printDate, Count count, QByteArray *pStamped, QString *why = nullptr);
+
+// The PDFs `parts` (a report printed in parts) joined into one, the pages of each part after
+// those of the one before, with the footer on every page numbered over the whole. The joined
+// document keeps the first part's catalogue and document information. *pStamped receives it;
+// `pdfPath` only names the document in a message.
+bool JoinAndStamp(const QList<QByteArray> &parts, const QString &pdfPath, const QMarginsF &marginsPt,
+                  const QDate &printDate, Count count, QByteArray *pStamped, QString *why = nullptr);
 
 } // namespace PdfPageFooter

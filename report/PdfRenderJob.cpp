@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // The smallest layout viewport of a browser that makes a PDF.
@@ -24,7 +26,12 @@ constexpr int kBatchLoadTimeoutMs = 120000;
 } // namespace
 
 CPdfRenderJob::CPdfRenderJob(const QString &htmlPath, const QString &pdfPath, QSize viewSize, QObject *parent)
-    : QObject(parent), m_sHtmlPath(htmlPath), m_sPdfPath(QFileInfo(pdfPath).absoluteFilePath()),
+    : CPdfRenderJob(QStringList{htmlPath}, pdfPath, viewSize, parent)
+{
+}
+
+CPdfRenderJob::CPdfRenderJob(const QStringList &htmlParts, const QString &pdfPath, QSize viewSize, QObject *parent)
+    : QObject(parent), m_HtmlPaths(htmlParts), m_sPdfPath(QFileInfo(pdfPath).absoluteFilePath()),
       m_ViewSize(viewSize.expandedTo(kMinViewSize))
 {
 }
@@ -35,6 +42,8 @@ CPdfRenderJob::~CPdfRenderJob()
         m_pBrowser.reset();
         QFile::remove(m_sPdfPath);
     }
+    // The browser of a part that ended starts no further part.
+    m_bDone = true;
     delete m_pEndedBrowser.data();
 }
 
@@ -45,14 +54,26 @@ void CPdfRenderJob::Start()
     m_bStarted = true;
     // A PDF left from an earlier job must not pass for this one's.
     QFile::remove(m_sPdfPath);
+    if (m_HtmlPaths.isEmpty()) {
+        Finish(Failure::NotLoaded);
+        return;
+    }
+    m_nPart = 0;
+    StartPart();
+}
+
+void CPdfRenderJob::StartPart()
+{
     m_pBrowser = std::make_unique<ReportView>();
     m_pBrowser->resize(m_ViewSize);
     connect(m_pBrowser.get(), &ReportView::DocumentComplete, this,
             [this](const QUrl &, bool ok) { OnLoaded(ok); });
-    m_pBrowser->NavigateForPrinting(m_sHtmlPath);
+    m_pBrowser->NavigateForPrinting(m_HtmlPaths.at(m_nPart));
     if (m_nLoadTimeoutMs >= 0) {
-        QTimer::singleShot(m_nLoadTimeoutMs, this, [this] {
-            if (!m_bDone && m_pBrowser && m_pBrowser->ReadyState() != ReportView::READYSTATE_COMPLETE) {
+        const int part = m_nPart;
+        QTimer::singleShot(m_nLoadTimeoutMs, this, [this, part] {
+            if (!m_bDone && m_nPart == part && m_pBrowser
+                && m_pBrowser->ReadyState() != ReportView::READYSTATE_COMPLETE) {
                 m_pBrowser.reset();
                 Finish(Failure::LoadTimedOut);
             }
@@ -88,11 +109,27 @@ void CPdfRenderJob::OnPdfMade(const QByteArray &pdf)
         Finish(Failure::NotWritten);
         return;
     }
-    // Every page gets the print date and its number in the bottom margin of the layout the
-    // page was printed with; then the PDF goes to disk in one piece.
+    m_PartPdfs.append(pdf);
+    if (m_nPart + 1 < m_HtmlPaths.size()) {
+        // The next part is loaded once the browser of this one, and with it the engine's
+        // layout of this part, is gone.
+        ReportView *ended = m_pBrowser.release();
+        m_pEndedBrowser = ended;
+        connect(ended, &QObject::destroyed, this, [this] {
+            if (m_bDone)
+                return;
+            ++m_nPart;
+            StartPart();
+        });
+        ended->deleteLater();
+        return;
+    }
+    // Every page gets the print date and its number over the whole report in the bottom margin
+    // of the layout the page was printed with; then the PDF goes to disk in one piece.
     QByteArray stamped;
-    if (!PdfPageFooter::StampBytes(pdf, m_sPdfPath, ReportView::A4PageLayout().margins(QPageLayout::Point),
-                                   QDate::currentDate(), m_PageCount, &stamped, &m_sWriteFailure)) {
+    const QList<QByteArray> parts = std::exchange(m_PartPdfs, {});
+    if (!PdfPageFooter::JoinAndStamp(parts, m_sPdfPath, ReportView::A4PageLayout().margins(QPageLayout::Point),
+                                     QDate::currentDate(), m_PageCount, &stamped, &m_sWriteFailure)) {
         Finish(Failure::NotWritten);
         return;
     }
@@ -106,6 +143,7 @@ void CPdfRenderJob::Finish(Failure failure)
     const bool ok = failure == Failure::None;
     m_bDone = true;
     m_failure = failure;
+    m_PartPdfs.clear();
     // The browser (and with it the engine's copy of the page) goes once its signal has
     // returned.
     if (m_pBrowser) {

@@ -11,11 +11,18 @@
 //
 // Every page of the finished PDF carries the print date and its number in the bottom margin
 // (PdfPageFooter), so every PDF of a report, on paper, in the preview and in a file, has them.
+//
+// A long report may be given in parts (HTML files cut where the report forces a new page,
+// xml::Stylesheet::Parts): each part is then laid out and printed by a browser of its own, one
+// after the other, and the parts' PDFs are joined into one before the footer is stamped, so
+// the pages are numbered over the whole report. The engine then never holds the layout of more
+// than one part.
 
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include "report/PdfPageFooter.h"
 
@@ -33,6 +40,9 @@ public:
     // `viewSize`: the size of the page's layout viewport while it loads (at least 1024 x 768).
     CPdfRenderJob(const QString &htmlPath, const QString &pdfPath, QSize viewSize = QSize(),
                   QObject *parent = nullptr);
+    // The PDF of the report whose parts are the HTML files `htmlParts`, in order (at least one).
+    CPdfRenderJob(const QStringList &htmlParts, const QString &pdfPath, QSize viewSize = QSize(),
+                  QObject *parent = nullptr);
     ~CPdfRenderJob() override;
 
     QString PdfPath() const { return m_sPdfPath; }
@@ -44,7 +54,8 @@ public:
     Failure failure() const { return m_failure; }
     // The system's reason when the PDF could not be written to its file, else "".
     QString WriteFailure() const { return m_sWriteFailure; }
-    // Gives up when the page has not loaded after `ms` (set before Start).
+    // Gives up when a page (of a report in parts: one part) has not loaded `ms` after its
+    // loading began (set before Start).
     void SetLoadTimeout(int ms) { m_nLoadTimeoutMs = ms; }
     // Whether the HTML file is a whole report (pages numbered "n von N", the default) or the
     // beginning of one that goes on (pages numbered without a count). Set before Start.
@@ -64,11 +75,15 @@ signals:
     void Finished(bool ok);
 
 private:
+    // Loads the part m_nPart into a new browser.
+    void StartPart();
     void OnLoaded(bool ok);
     void OnPdfMade(const QByteArray &pdf);
     void Finish(Failure failure);
 
-    QString m_sHtmlPath;
+    QStringList m_HtmlPaths;
+    int m_nPart = 0;             // the part being loaded or printed
+    QList<QByteArray> m_PartPdfs; // the PDFs of the parts printed so far
     QString m_sPdfPath;
     QSize m_ViewSize;
     std::unique_ptr<ReportView> m_pBrowser;

@@ -63,9 +63,10 @@ bool LoadReportStylesheet(int resource, xml::Stylesheet &sheet, QString *why)
 }
 
 QString TransformReport(const xml::Stylesheet &sheet, const xml::Document &data, const CReferenceData &ref,
-                        const QString &fileName, bool pageBreaks, xml::Stylesheet::Excerpt *excerpt)
+                        const QString &fileName, bool pageBreaks, xml::Stylesheet::Excerpt *excerpt,
+                        xml::Stylesheet::Parts *parts)
 {
-    return sheet.transform(data, ReportParams(ref, fileName, pageBreaks), excerpt);
+    return sheet.transform(data, ReportParams(ref, fileName, pageBreaks), excerpt, parts);
 }
 
 QByteArray RenderReportBytes(int resource, const xml::Document &data, const CReferenceData &ref,

@@ -33,8 +33,11 @@ bool LoadReportStylesheet(int resource, xml::Stylesheet &sheet, QString *why = n
 // RenderReport). Returns the HTML text; throws xml::Error when the transform fails.
 // With `excerpt`, also the report's beginning (see xml::Stylesheet::Excerpt), from which the
 // first pages can be shown while the whole report is still being laid out.
+// With `parts`, also the report cut into parts at its forced page breaks (a page per sampling;
+// see xml::Stylesheet::Parts), which can be printed one by one into the same pages.
 QString TransformReport(const xml::Stylesheet &sheet, const xml::Document &data, const CReferenceData &ref,
-                        const QString &fileName, bool pageBreaks, xml::Stylesheet::Excerpt *excerpt = nullptr);
+                        const QString &fileName, bool pageBreaks, xml::Stylesheet::Excerpt *excerpt = nullptr,
+                        xml::Stylesheet::Parts *parts = nullptr);
 
 // Renders the report `resource` (145 or 144) of the data set. The reference data's root is
 // passed as p_InitDaten (an empty reference document gives empty code texts), the file name

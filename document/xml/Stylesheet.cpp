@@ -258,6 +258,103 @@ bool CutBody(xmlDocPtr doc, int nMinNodes)
     return true;
 }
 
+// Whether the element's style asks for a page break before it that the layout must make.
+bool HasForcedBreakBefore(xmlNodePtr element)
+{
+    // HTML's attribute names are the same in any case.
+    xmlAttrPtr style = element->properties;
+    while (style && xmlStrcasecmp(style->name, reinterpret_cast<const xmlChar *>("style")) != 0)
+        style = style->next;
+    if (!style)
+        return false;
+    xmlChar *value = xmlNodeListGetString(element->doc, style->children, 1);
+    QString text = fromXml(value).toLower();
+    xmlFree(value);
+    text.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    for (const QString &declaration : text.split(QLatin1Char(';'))) {
+        if (declaration.startsWith(QLatin1String("page-break-before:always"))
+            || declaration.startsWith(QLatin1String("break-before:page")))
+            return true;
+    }
+    return false;
+}
+
+// Whether a node adds nothing to a layout before the content that follows it: a comment or
+// text of blanks alone.
+bool IsBlank(xmlNodePtr node)
+{
+    if (node->type == XML_COMMENT_NODE)
+        return true;
+    if (node->type != XML_TEXT_NODE)
+        return false;
+    for (const xmlChar *c = node->content; c && *c; ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r')
+            return false;
+    return true;
+}
+
+// Whether the block begins with a forced page break: on itself, or on its first child
+// element, and so on down, before any content.
+bool BeginsWithForcedBreak(xmlNodePtr block)
+{
+    for (xmlNodePtr cur = block; cur && cur->type == XML_ELEMENT_NODE;) {
+        if (HasForcedBreakBefore(cur))
+            return true;
+        xmlNodePtr first = cur->children;
+        while (first && IsBlank(first))
+            first = first->next;
+        cur = first;
+    }
+    return false;
+}
+
+// Makes nodes[from, to) the children of `parent`, in order. The nodes are linked by hand, as
+// libxml2's own functions would merge neighbouring text nodes.
+void LinkChildren(xmlNodePtr parent, const std::vector<xmlNodePtr> &nodes, std::size_t from, std::size_t to)
+{
+    parent->children = from < to ? nodes[from] : nullptr;
+    parent->last = from < to ? nodes[to - 1] : nullptr;
+    for (std::size_t i = from; i < to; ++i) {
+        nodes[i]->parent = parent;
+        nodes[i]->prev = i > from ? nodes[i - 1] : nullptr;
+        nodes[i]->next = i + 1 < to ? nodes[i + 1] : nullptr;
+    }
+}
+
+QByteArray SaveResult(xmlDocPtr result, xsltStylesheetPtr sheet);
+
+// The result serialised in parts (see Stylesheet::Parts); empty when it cannot be cut. The
+// tree is the same afterwards.
+QList<QByteArray> SaveParts(xmlDocPtr result, xsltStylesheetPtr sheet, int nMinNodes)
+{
+    xmlNodePtr body = HtmlBody(result);
+    if (!body)
+        return {};
+    std::vector<xmlNodePtr> blocks;
+    for (xmlNodePtr child = body->children; child; child = child->next)
+        blocks.push_back(child);
+    // Where each part begins.
+    std::vector<std::size_t> starts{0};
+    int n = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (i > 0 && n >= nMinNodes && BeginsWithForcedBreak(blocks[i])) {
+            starts.push_back(i);
+            n = 0;
+        }
+        n += SubtreeNodeCount(blocks[i]);
+    }
+    if (starts.size() < 2)
+        return {};
+    starts.push_back(blocks.size());
+    QList<QByteArray> parts;
+    for (std::size_t p = 0; p + 1 < starts.size(); ++p) {
+        LinkChildren(body, blocks, starts[p], starts[p + 1]);
+        parts.append(SaveResult(result, sheet));
+    }
+    LinkChildren(body, blocks, 0, blocks.size());
+    return parts;
+}
+
 QByteArray SaveResult(xmlDocPtr result, xsltStylesheetPtr sheet)
 {
     xmlChar *buf = nullptr;
@@ -280,7 +377,7 @@ QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector
 }
 
 QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector<Param> &params,
-                                        QString *encoding, ExcerptBytes *excerpt) const
+                                        QString *encoding, ExcerptBytes *excerpt, PartBytes *parts) const
 {
     if (!d->sheet)
         throw Error(LoadString(9627));
@@ -358,6 +455,9 @@ QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector
         throw Error(why.isEmpty() ? LoadString(9630) : FormatMessage(9631, {why}));
     }
     const QByteArray out = SaveResult(result, d->sheet);
+    // The parts before the excerpt, which cuts the tree.
+    if (parts)
+        parts->parts = SaveParts(result, d->sheet, parts->nMinNodes);
     if (excerpt) {
         excerpt->bWhole = !CutBody(result, excerpt->nMinNodes);
         excerpt->bytes = excerpt->bWhole ? out : SaveResult(result, d->sheet);
@@ -373,14 +473,32 @@ QByteArray Stylesheet::transformToBytes(const Document &input, const std::vector
 
 QString Stylesheet::transform(const Document &input, const std::vector<Param> &params, Excerpt *excerpt) const
 {
-    if (!excerpt)
+    return transform(input, params, excerpt, nullptr);
+}
+
+QString Stylesheet::transform(const Document &input, const std::vector<Param> &params, Excerpt *excerpt,
+                              Parts *parts) const
+{
+    if (!excerpt && !parts)
         return transform(input, params);
     QString enc;
-    ExcerptBytes part;
-    part.nMinNodes = excerpt->nMinNodes;
-    const QByteArray bytes = transformToBytes(input, params, &enc, &part);
-    excerpt->bWhole = part.bWhole;
-    excerpt->text = decode(part.bytes, enc);
+    ExcerptBytes beginning;
+    if (excerpt)
+        beginning.nMinNodes = excerpt->nMinNodes;
+    PartBytes partBytes;
+    if (parts)
+        partBytes.nMinNodes = parts->nMinNodes;
+    const QByteArray bytes = transformToBytes(input, params, &enc, excerpt ? &beginning : nullptr,
+                                              parts ? &partBytes : nullptr);
+    if (excerpt) {
+        excerpt->bWhole = beginning.bWhole;
+        excerpt->text = decode(beginning.bytes, enc);
+    }
+    if (parts) {
+        parts->texts.clear();
+        for (const QByteArray &part : std::as_const(partBytes.parts))
+            parts->texts.append(decode(part, enc));
+    }
     return decode(bytes, enc);
 }
 

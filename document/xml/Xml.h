@@ -343,6 +343,23 @@ public:
     // transform(), and the excerpt of the same result into *excerpt.
     QString transform(const Document &input, const std::vector<Param> &params, Excerpt *excerpt) const;
 
+    // An HTML output cut into parts that can be laid out and printed one after another, so
+    // that no single layout holds the whole of a long page: each part is the whole output with
+    // a run of the body's top-level blocks, serialised exactly as the whole output is. A part
+    // ends only before a block that begins with a forced page break ("page-break-before:
+    // always" or "break-before: page" on the block or on its first descendants), and not before
+    // it holds `nMinNodes` nodes; since every part after the first starts a page where the
+    // whole output starts one, the parts give the same pages as the whole. `texts` is empty
+    // when the output cannot be cut (no such block, or no body).
+    struct Parts
+    {
+        int nMinNodes = 0;
+        QStringList texts;
+    };
+    // transform(), the excerpt (when `excerpt` is not null) and the parts of the same result.
+    QString transform(const Document &input, const std::vector<Param> &params, Excerpt *excerpt,
+                      Parts *parts) const;
+
 private:
     struct ExcerptBytes
     {
@@ -350,8 +367,13 @@ private:
         QByteArray bytes;
         bool bWhole = true;
     };
+    struct PartBytes
+    {
+        int nMinNodes = 0;
+        QList<QByteArray> parts;
+    };
     QByteArray transformToBytes(const Document &input, const std::vector<Param> &params, QString *encoding,
-                                ExcerptBytes *excerpt) const;
+                                ExcerptBytes *excerpt, PartBytes *parts = nullptr) const;
 
     struct Impl;
     std::unique_ptr<Impl> d;

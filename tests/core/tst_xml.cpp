@@ -36,6 +36,8 @@ private slots:
     void transformCannotReadFiles();
     void brokenStylesheetThrows();
     void programFunctionsReachTransforms();
+    void partsBeginAtForcedPageBreaks_data();
+    void partsBeginAtForcedPageBreaks();
 };
 
 void TestXml::attributesKeepTheirPlace()
@@ -422,6 +424,130 @@ void TestXml::programFunctionsReachTransforms()
     xmlns:app="urn:tivor:app"><xsl:template match="/"><xsl:value-of select="app:test-describe('a', 'x', 1)"/></xsl:template>
 </xsl:stylesheet>)X");
     QVERIFY_THROWS_EXCEPTION(xml::Error, notNodes.transform(data, {}));
+}
+
+namespace {
+
+// An HTML page whose body holds the input's blocks as they are.
+const char kPageSheet[] = R"X(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="html" encoding="UTF-8"/>
+  <xsl:template match="/">
+    <html><head><title>Seite</title><style type="text/css">td { color: black; }</style></head>
+    <body><xsl:copy-of select="/d/node()"/></body></html>
+  </xsl:template>
+</xsl:stylesheet>)X";
+
+// The ids of the top-level blocks of a page's body, in order.
+QString BlockIds(const QString &page)
+{
+    const int begin = int(page.indexOf(QStringLiteral("<body>")));
+    const int end = int(page.indexOf(QStringLiteral("</body>")));
+    if (begin < 0 || end < begin)
+        return QStringLiteral("?");
+    xml::Document body;
+    if (!body.loadXML(QStringLiteral("<b>") + page.mid(begin + 6, end - begin - 6) + QStringLiteral("</b>")))
+        return QStringLiteral("?");
+    QStringList ids;
+    for (const xml::Element &e : body.documentElement().selectNodes(QStringLiteral("*")).elements())
+        ids << e.getAttribute(QStringLiteral("id"));
+    return ids.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+void TestXml::partsBeginAtForcedPageBreaks_data()
+{
+    QTest::addColumn<QString>("blocks");
+    QTest::addColumn<int>("minNodes");
+    QTest::addColumn<QStringList>("parts"); // the blocks of each part; none: the page is not cut
+    const QString plain = QStringLiteral("<div id='a'>Kopf</div><div id='b'><p>x</p></div><div id='c'>y</div>");
+    QTest::newRow("no forced break") << plain << 1 << QStringList();
+    const QString breaks = QStringLiteral(
+        "<div id='a'>Kopf</div>"
+        "<div id='b'><p style='page-break-before:always'></p><table><tr><td>1</td></tr></table></div>"
+        "<div id='c'><p style='page-break-before:always'></p><table><tr><td>2</td></tr></table></div>"
+        "<div id='d'><p style='page-break-before:always'></p><table><tr><td>3</td></tr></table></div>");
+    QTest::newRow("a part per break") << breaks << 1 << QStringList{"a", "b", "c", "d"};
+    // a: 2 nodes, b, c, d: 6 each.
+    QTest::newRow("parts of at least eight nodes") << breaks << 8 << QStringList{"a b", "c d"};
+    QTest::newRow("parts of at least two nodes") << breaks << 2 << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("more than the page") << breaks << 100 << QStringList();
+    QTest::newRow("break on the block itself")
+        << QStringLiteral("<div id='a'>1</div><div id='b' style='color: red; page-break-before: always'>2</div>") << 1
+        << QStringList{"a", "b"};
+    QTest::newRow("break-before: page, in capitals")
+        << QStringLiteral("<div id='a'>1</div><div id='b'><div><P STYLE='BREAK-BEFORE : PAGE'>2</P></div></div>") << 1
+        << QStringList{"a", "b"};
+    QTest::newRow("blanks and a comment before the break")
+        << QStringLiteral("<div id='a'>1</div><div id='b'> <!-- x --> <p style='page-break-before:always'>2</p></div>")
+        << 1 << QStringList{"a", "b"};
+    // Not where the block begins: the break falls inside the block's layout.
+    QTest::newRow("break after text") << QStringLiteral("<div id='a'>1</div><div id='b'>2<p style='page-break-before:always'>3</p></div>")
+                                      << 1 << QStringList();
+    QTest::newRow("break after an element")
+        << QStringLiteral("<div id='a'>1</div><div id='b'><span>2</span><p style='page-break-before:always'>3</p></div>") << 1
+        << QStringList();
+    // Not forced, or forced to a left or right page, which a part cannot repeat.
+    QTest::newRow("page-break-before: avoid")
+        << QStringLiteral("<div id='a'>1</div><div id='b' style='page-break-before:avoid'>2</div>") << 1 << QStringList();
+    QTest::newRow("page-break-before: left")
+        << QStringLiteral("<div id='a'>1</div><div id='b' style='page-break-before:left'>2</div>") << 1 << QStringList();
+    QTest::newRow("another property's name ends so")
+        << QStringLiteral("<div id='a'>1</div><div id='b' style='x-page-break-before:always'>2</div>") << 1 << QStringList();
+    QTest::newRow("the first block's own break")
+        << QStringLiteral("<div id='a' style='page-break-before:always'>1</div><div id='b'>2</div>") << 1 << QStringList();
+    // A text between blocks goes with the block before it.
+    QTest::newRow("text between blocks")
+        << QStringLiteral("<div id='a'>1</div>Zwischentext<div id='b' style='page-break-before:always'>2</div>") << 1
+        << QStringList{"a", "b"};
+}
+
+// A page cut into parts that each begin where the page forces a new one: every part is the
+// page itself (head, body's attributes, end) with a run of its blocks, serialised as the whole
+// is, and the parts hold every block once, in order.
+void TestXml::partsBeginAtForcedPageBreaks()
+{
+    QFETCH(QString, blocks);
+    QFETCH(int, minNodes);
+    QFETCH(QStringList, parts);
+    xml::Document data;
+    QVERIFY(data.loadXML(QStringLiteral("<d>") + blocks + QStringLiteral("</d>")));
+    xml::Stylesheet sheet;
+    sheet.load(kPageSheet);
+    xml::Stylesheet::Parts cut;
+    cut.nMinNodes = minNodes;
+    xml::Stylesheet::Excerpt excerpt;
+    excerpt.nMinNodes = 1;
+    const QString page = sheet.transform(data, {}, &excerpt, &cut);
+    // The page and its beginning are what they are without the parts.
+    QCOMPARE(page, sheet.transform(data, {}));
+    xml::Stylesheet::Excerpt alone;
+    alone.nMinNodes = 1;
+    sheet.transform(data, {}, &alone);
+    QCOMPARE(excerpt.text, alone.text);
+    QCOMPARE(excerpt.bWhole, alone.bWhole);
+
+    QStringList ids;
+    for (const QString &part : std::as_const(cut.texts))
+        ids << BlockIds(part);
+    QCOMPARE(ids, parts);
+    if (parts.isEmpty())
+        return;
+    const int bodyBegin = int(page.indexOf(QStringLiteral("<body>"))) + 6;
+    const int bodyEnd = int(page.indexOf(QStringLiteral("</body>")));
+    // The serialiser sets line ends between blocks and around them that a part's ends do not
+    // have: the blocks are compared without blanks.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QString bodies;
+    for (const QString &part : std::as_const(cut.texts)) {
+        const int begin = int(part.indexOf(QStringLiteral("<body>"))) + 6;
+        const int end = int(part.indexOf(QStringLiteral("</body>")));
+        QCOMPARE(part.left(begin), page.left(bodyBegin));
+        QCOMPARE(part.mid(end), page.mid(bodyEnd));
+        bodies += part.mid(begin, end - begin).remove(blanks);
+    }
+    QCOMPARE(bodies,
+             page.mid(bodyBegin, bodyEnd - bodyBegin).remove(blanks));
 }
 
 QTEST_GUILESS_MAIN(TestXml)

@@ -93,7 +93,9 @@ private slots:
     void closingWhilePreparingCancels();
     void printAfterRenderingAgain();
     void failingTransformIsReported();
+    void previewShowsFirstPagesFirst_data();
     void previewShowsFirstPagesFirst();
+    void closingWhileTheRestIsMade_data();
     void closingWhileTheRestIsMade();
     void printWhileTheRestIsMadeWaitsForIt();
     void completingThePreviewKeepsPageAndZoom();
@@ -103,6 +105,8 @@ private slots:
     void printToFileProposesTheDataSetsName();
     void printToFileFromTheFormLeavesANote();
     void viewOpensWhereItWasLeft();
+    void pdfInPartsHasTheWholeReportsPages_data();
+    void pdfInPartsHasTheWholeReportsPages();
 
 private:
     // The main form on a copy of the small fixture, shown and active; the process's documents
@@ -117,9 +121,10 @@ private:
     // A dialog on the small fixture, rendered with page breaks (three pages); null when it
     // did not render. `excerptNodes` (when not negative) sets the size of the report's
     // beginning that a preview shows first.
-    std::unique_ptr<CAnsichtDruckenDlg> openWithPageBreaks(int excerptNodes = -1);
+    // `partNodes` (when not negative) sets the least size of a part of its PDF.
+    std::unique_ptr<CAnsichtDruckenDlg> openWithPageBreaks(int excerptNodes = -1, int partNodes = -1);
     // The same, whose preview starts with the first page only.
-    std::unique_ptr<CAnsichtDruckenDlg> openWithExcerpt();
+    std::unique_ptr<CAnsichtDruckenDlg> openWithExcerpt(int partNodes = -1);
     QStringList leftTemporaryFiles() const;
 
     QTemporaryDir m_TempDir;
@@ -611,11 +616,13 @@ void TestAnsichtDrucken::failingTransformIsReported()
     QCOMPARE(dlg.Browser()->ReadyState(), long(ReportView::READYSTATE_UNINITIALIZED));
 }
 
-std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithPageBreaks(int excerptNodes)
+std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithPageBreaks(int excerptNodes, int partNodes)
 {
     auto dlg = openDialog(QStringLiteral("a.qd"));
     if (excerptNodes >= 0)
         dlg->SetExcerptNodes(excerptNodes);
+    if (partNodes >= 0)
+        dlg->SetPartNodes(partNodes);
     QSignalSpy spy(dlg->Browser(), &ReportView::DocumentComplete);
     if (!waitForRendering(*dlg, 0, spy))
         return nullptr;
@@ -626,10 +633,10 @@ std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithPageBreaks(int e
     return dlg;
 }
 
-std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithExcerpt()
+std::unique_ptr<CAnsichtDruckenDlg> TestAnsichtDrucken::openWithExcerpt(int partNodes)
 {
     // The report's beginning: its first block only, which fills one page.
-    auto dlg = openWithPageBreaks(1);
+    auto dlg = openWithPageBreaks(1, partNodes);
     return dlg && dlg->HasExcerpt() ? std::move(dlg) : nullptr;
 }
 
@@ -640,11 +647,19 @@ QStringList TestAnsichtDrucken::leftTemporaryFiles() const
 
 // A long report's preview opens with its first pages, without printing, while the whole PDF
 // is made; then the whole document takes their place and can be printed.
+void TestAnsichtDrucken::previewShowsFirstPagesFirst_data()
+{
+    closingWhileTheRestIsMade_data();
+}
+
 void TestAnsichtDrucken::previewShowsFirstPagesFirst()
 {
+    QFETCH(int, partNodes);
+    QFETCH(int, parts);
     ScopedMessageRecorder messages;
-    auto dlg = openWithExcerpt();
+    auto dlg = openWithExcerpt(partNodes);
     QVERIFY(dlg);
+    QCOMPARE(dlg->PdfPartCount(), parts);
     struct State
     {
         bool bComplete = false;
@@ -699,11 +714,22 @@ void TestAnsichtDrucken::previewShowsFirstPagesFirst()
 
 // Closing the view while the rest of the report is made ends both the preview and the
 // making, without a message and without files left behind.
+void TestAnsichtDrucken::closingWhileTheRestIsMade_data()
+{
+    QTest::addColumn<int>("partNodes"); // -1: as the view makes it
+    QTest::addColumn<int>("parts");
+    QTest::newRow("PDF in one piece") << -1 << 1;
+    QTest::newRow("PDF in a part per sampling") << 1 << 3;
+}
+
 void TestAnsichtDrucken::closingWhileTheRestIsMade()
 {
+    QFETCH(int, partNodes);
+    QFETCH(int, parts);
     ScopedMessageRecorder messages;
-    auto dlg = openWithExcerpt();
+    auto dlg = openWithExcerpt(partNodes);
     QVERIFY(dlg);
+    QCOMPARE(dlg->PdfPartCount(), parts);
     bool bMakingWhenClosed = false;
     QPointer<CPdfRenderJob> job;
     connect(dlg.get(), &CAnsichtDruckenDlg::PreviewOpening, this, [&](CDruckvorschauDlg *) {
@@ -1007,6 +1033,88 @@ void TestAnsichtDrucken::viewOpensWhereItWasLeft()
     QVERIFY(!bMaximised);
     QVERIFY(viewOnce([&](CAnsichtDruckenDlg *d) { bMaximised = d->isMaximized(); }));
     QVERIFY(bMaximised);
+}
+
+void TestAnsichtDrucken::pdfInPartsHasTheWholeReportsPages_data()
+{
+    QTest::addColumn<int>("report"); // the place in the report list
+    QTest::addColumn<int>("partNodes");
+    QTest::addColumn<int>("parts");
+    // Each sampling fills about two pages, so each part holds several.
+    QTest::newRow("Report 1, a part per sampling") << 0 << 1 << 3;
+    QTest::newRow("Schnittstellenformat, a part per sampling") << 1 << 1 << 3;
+}
+
+// The PDF of a report with a page per sampling, made in parts that begin at the samplings'
+// page breaks and joined, has the pages of the PDF made at once: the same words in the same
+// places on every page, the footer numbering the pages over the whole report.
+void TestAnsichtDrucken::pdfInPartsHasTheWholeReportsPages()
+{
+    QFETCH(int, report);
+    QFETCH(int, partNodes);
+    QFETCH(int, parts);
+    // The realistic fixture with each sampling's values three times.
+    xml::Document doc;
+    QVERIFY(doc.load(testDataPath(QStringLiteral("report_realistic.qd"))));
+    for (xml::Element sampling : doc.documentElement().selectNodes(QStringLiteral("P")).elements()) {
+        const QList<xml::Element> values = sampling.selectNodes(QStringLiteral("W")).elements();
+        for (int round = 0; round < 2; ++round)
+            for (const xml::Element &value : values)
+                sampling.appendChild(value.cloneNode());
+    }
+
+    ScopedPrintDialogRecorder printDialog;
+    ScopedMessageRecorder messages;
+    auto pdfOf = [&](int nodes, const QString &target, int *pParts) {
+        CAnsichtDruckenDlg dlg(QStringLiteral("lang.qd"));
+        dlg.SetDocuments(&doc, &m_Ref);
+        dlg.SetPartNodes(nodes);
+        CMessdatenApp::SetMainWindow(nullptr);
+        QSignalSpy spy(dlg.Browser(), &ReportView::DocumentComplete);
+        dlg.show();
+        if (!waitForRendering(dlg, 0, spy))
+            return false;
+        if (report != dlg.ReportList()->currentIndex()) {
+            dlg.ReportList()->setCurrentIndex(report);
+            if (!waitForRendering(dlg, 1, spy))
+                return false;
+        }
+        const int completed = int(spy.count());
+        QTest::mouseClick(dlg.PageBreakBox(), Qt::LeftButton, {}, dlg.PageBreakBox()->rect().center());
+        if (!waitForRendering(dlg, completed, spy))
+            return false;
+        *pParts = dlg.PdfPartCount();
+        QFile::remove(target);
+        printDialog.recorder.answers.append(RecordingPrintDialogService::toFile(target));
+        QTest::mouseClick(dlg.button(1), Qt::LeftButton);
+        dlg.reject();
+        return QFileInfo::exists(target);
+    };
+    const QString whole = m_TempDir.filePath(QStringLiteral("ganz.pdf"));
+    const QString joined = m_TempDir.filePath(QStringLiteral("teile.pdf"));
+    int nWholeParts = 0;
+    int nParts = 0;
+    QVERIFY(pdfOf(0, whole, &nWholeParts));
+    QVERIFY(pdfOf(partNodes, joined, &nParts));
+    QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
+    QCOMPARE(nWholeParts, 1);
+    QCOMPARE(nParts, parts);
+    // The part files went with the view.
+    QCOMPARE(leftTemporaryFiles(), QStringList());
+
+    const int nPages = PdfPageCount(whole);
+    QVERIFY2(nPages > 2 * 3 - 1, qPrintable(QString::number(nPages)));
+    QCOMPARE(PdfPageCount(joined), nPages);
+    int nWords = 0;
+    for (int page = 1; page <= nPages; ++page) {
+        const QList<PdfWord> words = PdfPageWords(joined, page);
+        const QString difference = PdfWordsDiffer(words, PdfPageWords(whole, page), 0.01);
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("page %1: %2").arg(page).arg(difference)));
+        nWords += int(words.size());
+        QVERIFY(PdfText(joined, page).contains(QStringLiteral("Seite %1 von %2").arg(page).arg(nPages)));
+    }
+    // The pages hold the report, not the footer alone (seven words).
+    QVERIFY2(nWords > 7 * nPages + 100, qPrintable(QString::number(nWords)));
 }
 
 QTEST_MAIN(TestAnsichtDrucken)
