@@ -34,7 +34,7 @@ const char *const kKopfAttributes[] = {
 
 struct CodeGroup
 {
-    const char *xpath;
+    const char *tagName; // every element of that name, wherever it stands
     std::initializer_list<const char *> attributes;
 };
 
@@ -104,24 +104,25 @@ void BlankNonXmlCharacters(xml::Element &element)
 
 void HandOutIdentifiers(xml::Document &doc)
 {
-    const QList<xml::Element> all = doc.selectNodes(QStringLiteral(".//*")).elements();
+    const QList<xml::Element> all = doc.descendantElements();
+    const QString id = QStringLiteral("ID");
     for (xml::Element e : all)
-        e.setAttribute(QStringLiteral("ID"), NextElementID());
+        e.setNumberAttribute(id, g_nNextElementID++);
 }
 
 void NormalizeCodes(xml::Document &doc)
 {
     static const CodeGroup groups[] = {
-        {".//Kopf", {"Art_des_ueberwachten_Objekts", "Art_der_Ueberwachung", "Anlass_der_Untersuchung", "Labor"}},
-        {".//P", {"Medium", "Probengewinnung"}},
-        {".//W", {"Parameter", "Probenvorbehandlung"}},
+        {"Kopf", {"Art_des_ueberwachten_Objekts", "Art_der_Ueberwachung", "Anlass_der_Untersuchung", "Labor"}},
+        {"P", {"Medium", "Probengewinnung"}},
+        {"W", {"Parameter", "Probenvorbehandlung"}},
     };
     const QString sep = QStringLiteral(": ");
     for (const CodeGroup &g : groups) {
         QStringList names;
         for (const char *a : g.attributes)
             names.append(QString::fromLatin1(a));
-        const QList<xml::Element> elements = doc.selectNodes(QString::fromLatin1(g.xpath)).elements();
+        const QList<xml::Element> elements = doc.descendantElements(g.tagName);
         for (xml::Element e : elements) {
             for (const QString &name : names) {
                 // A missing attribute reads as empty and holds no separator.
