@@ -32,11 +32,6 @@ const char *const kKopfAttributes[] = {
     "Betreff",
 };
 
-struct CodeGroup
-{
-    const char *tagName; // every element of that name, wherever it stands
-    std::initializer_list<const char *> attributes;
-};
 
 } // namespace
 
@@ -84,8 +79,7 @@ Outcome AcceptReadDocument(xml::Document &doc)
         }
         root.setAttribute(QStringLiteral("AppInfo"), ProgramTitle());
         root.setAttribute(QStringLiteral("AppVersion"), ProgramVersion());
-        HandOutIdentifiers(doc);
-        NormalizeCodes(doc);
+        IdentifyAndNormalize(doc);
     } catch (const xml::Error &e) {
         return Outcome::error(e.description());
     }
@@ -104,34 +98,58 @@ void BlankNonXmlCharacters(xml::Element &element)
 
 void HandOutIdentifiers(xml::Document &doc)
 {
-    const QList<xml::Element> all = doc.descendantElements();
     const QString id = QStringLiteral("ID");
-    for (xml::Element e : all)
+    for (xml::Element e : doc.descendantElements())
         e.setNumberAttribute(id, g_nNextElementID++);
 }
 
-void NormalizeCodes(xml::Document &doc)
+namespace {
+
+// The attributes that hold a code, by the element that carries them.
+struct CodeGroup
+{
+    const char *tagName;
+    QStringList attributes;
+};
+
+// Cuts "code: text" (as older files hold a code) to the code in the element's code attributes.
+void NormalizeCodesOf(xml::Element &e)
 {
     static const CodeGroup groups[] = {
         {"Kopf", {"Art_des_ueberwachten_Objekts", "Art_der_Ueberwachung", "Anlass_der_Untersuchung", "Labor"}},
         {"P", {"Medium", "Probengewinnung"}},
         {"W", {"Parameter", "Probenvorbehandlung"}},
     };
-    const QString sep = QStringLiteral(": ");
+    static const QString sep = QStringLiteral(": ");
     for (const CodeGroup &g : groups) {
-        QStringList names;
-        for (const char *a : g.attributes)
-            names.append(QString::fromLatin1(a));
-        const QList<xml::Element> elements = doc.descendantElements(g.tagName);
-        for (xml::Element e : elements) {
-            for (const QString &name : names) {
-                // A missing attribute reads as empty and holds no separator.
-                const QString value = e.getAttribute(name);
-                const int pos = value.indexOf(sep);
-                if (pos >= 0)
-                    e.setAttribute(name, value.left(pos));
-            }
+        if (!e.hasName(g.tagName))
+            continue;
+        for (const QString &name : g.attributes) {
+            // A missing attribute reads as empty and holds no separator.
+            const QString value = e.getAttribute(name);
+            const int pos = value.indexOf(sep);
+            if (pos >= 0)
+                e.setAttribute(name, value.left(pos));
         }
+        return;
+    }
+}
+
+} // namespace
+
+void NormalizeCodes(xml::Document &doc)
+{
+    for (xml::Element e : doc.descendantElements())
+        NormalizeCodesOf(e);
+}
+
+void IdentifyAndNormalize(xml::Document &doc)
+{
+    // One pass over the tree: a large data set's elements are each visited once.
+    const QString id = QStringLiteral("ID");
+    for (xml::Element e : doc.descendantElements()) {
+        e.setNumberAttribute(id, g_nNextElementID++);
+        NormalizeCodesOf(e);
     }
 }
 

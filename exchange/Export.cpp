@@ -83,9 +83,20 @@ Separators CountSeparators(const QString &text)
 // for each of its values (W children) 1 LF and 4 TAB, for each assessment line 1 CR.
 Separators ExpectedSeparators(const xml::Document &doc)
 {
-    const qsizetype nP = doc.selectNodes(QStringLiteral("*/P")).length();
-    const qsizetype nW = doc.selectNodes(QStringLiteral("*/P/W")).length();
-    const qsizetype nZ = doc.selectNodes(QStringLiteral("*/Beurteilung[1]/*")).length();
+    // The samplings (P under the root), their values (W under a P) and the elements of the
+    // root's first Beurteilung, counted on the tree as the style sheet takes them.
+    qsizetype nP = 0, nW = 0, nZ = 0;
+    bool bFirstAssessment = true;
+    for (const xml::Element &c : doc.documentElement().childElements()) {
+        if (c.hasName("P")) {
+            ++nP;
+            for (const xml::Element &w : c.childElements())
+                nW += w.hasName("W") ? 1 : 0;
+        } else if (bFirstAssessment && c.hasName("Beurteilung")) {
+            bFirstAssessment = false;
+            nZ = c.childElements().size();
+        }
+    }
     Separators s;
     s.nLf = 22 + 2 * nP + nW;
     s.nTab = 9 * nP + 4 * nW;
@@ -280,20 +291,28 @@ QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, co
     static const struct { const char *attribute; int column; } wColumns[] = {
         {"Parameter", 1}, {"Probenvorbehandlung", 4}, {"Sonderzeichen", 2}, {"Messwert", 3},
     };
+    // The names as texts once, not once per value.
+    static const auto names = [](const auto &columns) {
+        QStringList out;
+        for (const auto &c : columns)
+            out.append(QString::fromLatin1(c.attribute));
+        return out;
+    };
+    static const QStringList pNames = names(pColumns), wNames = names(wColumns);
     int nP = 0;
     for (const xml::Element &p : root.childElements()) {
         if (p.tagName() != QLatin1String("P"))
             continue;
-        for (const auto &c : pColumns)
-            look(p.getAttribute(QString::fromLatin1(c.attribute)),
-                 [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, c.column)); });
+        for (int i = 0; i < pNames.size(); ++i)
+            look(p.getAttribute(pNames.at(i)),
+                 [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, pColumns[i].column)); });
         int nW = 0;
         for (const xml::Element &w : p.childElements()) {
             if (w.tagName() != QLatin1String("W"))
                 continue;
-            for (const auto &c : wColumns)
-                look(w.getAttribute(QString::fromLatin1(c.attribute)),
-                     [&] { return DescribeCheckPlace(CheckPlace::value(nP, nW, c.column)); });
+            for (int i = 0; i < wNames.size(); ++i)
+                look(w.getAttribute(wNames.at(i)),
+                     [&] { return DescribeCheckPlace(CheckPlace::value(nP, nW, wColumns[i].column)); });
             ++nW;
         }
         look(p.getAttribute(QStringLiteral("Bemerkung")),

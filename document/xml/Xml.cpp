@@ -454,6 +454,11 @@ Element Element::cloneNode(bool deep) const
     return Element(copy);
 }
 
+bool Element::hasName(const char *name) const
+{
+    return m_p && !m_p->ns && xmlStrEqual(m_p->name, reinterpret_cast<const xmlChar *>(name));
+}
+
 QList<Element> Element::childElements() const
 {
     QList<Element> out;

@@ -73,6 +73,9 @@ public:
     explicit Element(const Node &n) : Element(n.raw()) {}
 
     QString tagName() const { return nodeName(); }
+    // Whether the element has this name (ASCII) and no namespace, as a name test in XPath
+    // without a prefix takes it; no text is made.
+    bool hasName(const char *name) const;
 
     // An absent attribute reads as "".
     QString getAttribute(const QString &name) const;
