@@ -17,6 +17,7 @@
 //   bench_core [--samplings N] [--values N] [--parameters N] [--runs N] [--keep]
 
 #include "document/Documents.h"
+#include "document/FileWriter.h"
 #include "document/ExchangeDocument.h"
 #include "document/PlausibilityCheck.h"
 #include "document/ReferenceData.h"
@@ -180,7 +181,8 @@ int main(int argc, char *argv[])
     ops.push_back({"export text without the file", [&] { ExchangeDocument::OpenDataSet(doc, qdPath); }, [&] {
         return Export::ExportExchangeText(doc, ref.root(), exchangeText).ok();
     }, {}});
-    // The export's file written, then synced on its own: what the device costs.
+    // The export's text written to a file, then synced on its own by the writer's own sync, as
+    // the export's writer syncs after its last byte: what the device costs.
     const QString syncPath = files.filePath("bench-sync.dpn");
     int syncFd = -1;
     ops.push_back({"sync of the written file (fsync)", [&] {
@@ -191,7 +193,7 @@ int main(int argc, char *argv[])
             ::close(syncFd);
             syncFd = -1;
         }
-    }, [&] { return syncFd >= 0 && ::fsync(syncFd) == 0; }, {}});
+    }, [&] { return FileWriter::SyncToDevice(syncFd).ok(); }, {}});
     runRounds(ops, s.nRuns);
     if (syncFd >= 0)
         ::close(syncFd);
@@ -218,8 +220,13 @@ int main(int argc, char *argv[])
         else
             std::printf("%-38s %10.1f %10.1f %8.2f %8.2f\n", ops[i].name, ms, ops[i].cpuMedian(), ratio, cpuRatio);
     }
-    std::printf("\nThe export's target counts without the sync: %.2f x (wall, export less fsync)\n",
-                (ops[3].median() - ops[6].median()) / tParse);
+    // The export less its sync, round by round, in processor time as every other figure.
+    std::vector<double> lessSync;
+    for (size_t r = 0; r < ops[0].cpu.size(); ++r)
+        lessSync.push_back((ops[3].cpu[r] - ops[6].cpu[r]) / qMax(ops[0].cpu[r], 1e-3));
+    const double lessSyncRatio = bench::median(lessSync);
+    std::printf("\nThe export's target counts without the sync: %.2f x (cpu, export less fsync) <= %.0f  %s\n",
+                lessSyncRatio, targets[3], lessSyncRatio <= targets[3] ? "met" : "NOT MET");
     if (s.bKeep)
         std::printf("\nFiles kept in %s\n", qPrintable(files.folder()));
     return 0;

@@ -33,11 +33,6 @@ const char *const kKopfAttributes[] = {
     Schema::Kopf::Betreff,
 };
 
-struct CodeGroup
-{
-    const char *xpath;
-    std::initializer_list<const char *> attributes;
-};
 
 } // namespace
 
@@ -85,8 +80,7 @@ Outcome AcceptReadDocument(xml::Document &doc)
         }
         root.setAttribute(QStringLiteral("AppInfo"), ProgramTitle());
         root.setAttribute(QStringLiteral("AppVersion"), ProgramVersion());
-        HandOutIdentifiers(doc);
-        NormalizeCodes(doc);
+        IdentifyAndNormalize(doc);
     } catch (const xml::Error &e) {
         return Outcome::error(e.description());
     }
@@ -105,33 +99,58 @@ void BlankNonXmlCharacters(xml::Element &element)
 
 void HandOutIdentifiers(xml::Document &doc)
 {
-    const QList<xml::Element> all = doc.selectNodes(QStringLiteral(".//*")).elements();
-    for (xml::Element e : all)
-        e.setAttribute(QStringLiteral("ID"), NextElementID());
+    const QString id = QStringLiteral("ID");
+    for (xml::Element e : doc.descendantElements())
+        e.setNumberAttribute(id, g_nNextElementID++);
 }
+
+namespace {
+
+// The attributes that hold a code, by the element that carries them.
+struct CodeGroup
+{
+    const char *tagName;
+    QStringList attributes;
+};
+
+// Cuts "code: text" (as older files hold a code) to the code in the element's code attributes.
+void NormalizeCodesOf(xml::Element &e)
+{
+    static const CodeGroup groups[] = {
+        {Schema::kKopf, {Schema::Kopf::Objektart, Schema::Kopf::UeArt, Schema::Kopf::UeAnlass, Schema::Kopf::Labor}},
+        {Schema::kSampling, {Schema::P::Medium, Schema::P::Probengewinnung}},
+        {Schema::kValue, {Schema::W::Parameter, Schema::W::Probenvorbehandlung}},
+    };
+    static const QString sep = QStringLiteral(": ");
+    for (const CodeGroup &g : groups) {
+        if (!e.hasName(g.tagName))
+            continue;
+        for (const QString &name : g.attributes) {
+            // A missing attribute reads as empty and holds no separator.
+            const QString value = e.getAttribute(name);
+            const int pos = value.indexOf(sep);
+            if (pos >= 0)
+                e.setAttribute(name, value.left(pos));
+        }
+        return;
+    }
+}
+
+} // namespace
 
 void NormalizeCodes(xml::Document &doc)
 {
-    static const CodeGroup groups[] = {
-        {".//Kopf", {Schema::Kopf::Objektart, Schema::Kopf::UeArt, Schema::Kopf::UeAnlass, Schema::Kopf::Labor}},
-        {".//P", {Schema::P::Medium, Schema::P::Probengewinnung}},
-        {".//W", {Schema::W::Parameter, Schema::W::Probenvorbehandlung}},
-    };
-    const QString sep = QStringLiteral(": ");
-    for (const CodeGroup &g : groups) {
-        QStringList names;
-        for (const char *a : g.attributes)
-            names.append(QString::fromLatin1(a));
-        const QList<xml::Element> elements = doc.selectNodes(QString::fromLatin1(g.xpath)).elements();
-        for (xml::Element e : elements) {
-            for (const QString &name : names) {
-                // A missing attribute reads as empty and holds no separator.
-                const QString value = e.getAttribute(name);
-                const int pos = value.indexOf(sep);
-                if (pos >= 0)
-                    e.setAttribute(name, value.left(pos));
-            }
-        }
+    for (xml::Element e : doc.descendantElements())
+        NormalizeCodesOf(e);
+}
+
+void IdentifyAndNormalize(xml::Document &doc)
+{
+    // One pass over the tree: a large data set's elements are each visited once.
+    const QString id = QStringLiteral("ID");
+    for (xml::Element e : doc.descendantElements()) {
+        e.setNumberAttribute(id, g_nNextElementID++);
+        NormalizeCodesOf(e);
     }
 }
 

@@ -24,6 +24,8 @@ Outcome AcceptReadDocument(xml::Document &doc);
 void HandOutIdentifiers(xml::Document &doc);
 // Cuts "code: text" values of the code attributes to the bare code.
 void NormalizeCodes(xml::Document &doc);
+// HandOutIdentifiers and NormalizeCodes together, in one pass over the tree.
+void IdentifyAndNormalize(xml::Document &doc);
 // Writes the whole document to the path (atomically). Throws xml::Error on failure.
 void WriteFile(const xml::Document &doc, const QString &path);
 

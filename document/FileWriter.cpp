@@ -54,6 +54,11 @@ Result WriteAllToDescriptor(int fd, const QByteArray &bytes)
         left -= n;
     }
     // Some file systems (network, delayed allocation) report a lost write only here.
+    return SyncToDevice(fd);
+}
+
+Result SyncToDevice(int fd)
+{
     if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
         return Failure(errno);
     return {};

@@ -37,6 +37,10 @@ Result WriteWholeFile(const QString &path, const QByteArray &bytes, Access acces
 // it to the device. The building block of WriteWholeFile, open to tests with any descriptor.
 Result WriteAllToDescriptor(int fd, const QByteArray &bytes);
 
+// Syncs what was written to the open descriptor to the device, as the writes above do after
+// the last byte. A file system that cannot sync (EINVAL, EROFS) is no failure.
+Result SyncToDevice(int fd);
+
 // "path: reason", as the export and the batch tool report a failed write.
 QString DescribeFailure(const QString &path, const Result &result);
 

@@ -81,13 +81,19 @@ const QString kListVorbehandlung = Schema::Name(Schema::List::Probenvorbehandlun
 
 const QString kSignNotObserved = QStringLiteral("B");
 
-// The samplings (".//P" on the document) and, for each, its values (".//W" on the sampling),
-// all in document order. Two selections over the whole document, run once; each value is
+// The samplings (every P of the document) and, for each, its values (every W below it), all in
+// document order. One walk over the whole document; each value is
 // then given to the samplings it lies in by walking up its ancestors.
 void CollectSamplings(const xml::Document &doc, QList<xml::Element> &samplings,
                       QList<QList<xml::Element>> &values)
 {
-    samplings = doc.selectNodes(QStringLiteral(".//P")).elements();
+    QList<xml::Element> allValues;
+    for (const xml::Element &e : doc.descendantElements()) {
+        if (e.hasName("P"))
+            samplings.append(e);
+        else if (e.hasName("W"))
+            allValues.append(e);
+    }
     values = QList<QList<xml::Element>>(samplings.size());
     if (samplings.isEmpty())
         return;
@@ -95,7 +101,7 @@ void CollectSamplings(const xml::Document &doc, QList<xml::Element> &samplings,
     indexOf.reserve(samplings.size());
     for (int n = 0; n < samplings.size(); ++n)
         indexOf.insert(samplings.at(n).raw(), n);
-    for (const xml::Element &w : doc.selectNodes(QStringLiteral(".//W")).elements())
+    for (const xml::Element &w : allValues)
         for (xml::Node a = w.parentNode(); !a.isNull(); a = a.parentNode()) {
             const auto it = indexOf.constFind(a.raw());
             if (it != indexOf.constEnd())

@@ -93,8 +93,7 @@ Outcome ImportExchangeText(xml::Document &doc, const QString &fileText)
         }
 
         // Step 8.
-        ExchangeDocument::HandOutIdentifiers(doc);
-        ExchangeDocument::NormalizeCodes(doc);
+        ExchangeDocument::IdentifyAndNormalize(doc);
         return Outcome::success();
     } catch (const xml::Error &e) {
         return Reset(doc, Outcome::error(e.description()));

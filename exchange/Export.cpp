@@ -84,9 +84,20 @@ Separators CountSeparators(const QString &text)
 // for each of its values (W children) 1 LF and 4 TAB, for each assessment line 1 CR.
 Separators ExpectedSeparators(const xml::Document &doc)
 {
-    const qsizetype nP = doc.selectNodes(QStringLiteral("*/P")).length();
-    const qsizetype nW = doc.selectNodes(QStringLiteral("*/P/W")).length();
-    const qsizetype nZ = doc.selectNodes(QStringLiteral("*/Beurteilung[1]/*")).length();
+    // The samplings (P under the root), their values (W under a P) and the elements of the
+    // root's first Beurteilung, counted on the tree as the style sheet takes them.
+    qsizetype nP = 0, nW = 0, nZ = 0;
+    bool bFirstAssessment = true;
+    for (const xml::Element &c : doc.documentElement().childElements()) {
+        if (c.hasName("P")) {
+            ++nP;
+            for (const xml::Element &w : c.childElements())
+                nW += w.hasName("W") ? 1 : 0;
+        } else if (bFirstAssessment && c.hasName("Beurteilung")) {
+            bFirstAssessment = false;
+            nZ = c.childElements().size();
+        }
+    }
     Separators s;
     s.nLf = 22 + 2 * nP + nW;
     s.nTab = 9 * nP + 4 * nW;

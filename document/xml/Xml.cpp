@@ -11,6 +11,8 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <charconv>
+#include <cstring>
 #include <unordered_set>
 
 namespace xml {
@@ -241,36 +243,87 @@ static bool namesNamespace(xmlNodePtr element, const QByteArray &name)
     return prefix == "xml" || prefix == "xmlns" || xmlSearchNs(element->doc, element, X(prefix)) != nullptr;
 }
 
-void Element::setAttribute(const QString &name, const QString &value)
+namespace {
+
+// Replaces the value of an existing attribute in its own text node when the value is one text
+// node: the node and its place stay, only the characters change, and a value no longer than the
+// old one is written over it. False when there is nothing to rewrite (no such attribute, a value
+// of several nodes or of another kind, an attribute a document type declares an ID): the caller
+// then sets it through libxml2.
+bool rewriteValue(xmlNodePtr element, const xmlChar *name, const QByteArray &value)
 {
-    requireElement(*this);
-    const Utf8Name name8(name);
-    const QByteArray n = name8.view();
-    if (xmlValidateName(name8.x(), 0) != 0 || namesNamespace(m_p, n))
+    for (xmlAttrPtr a = element->properties; a; a = a->next) {
+        if (a->ns != nullptr || !xmlStrEqual(a->name, name))
+            continue;
+        const xmlNodePtr c = a->children;
+        if (a->atype == XML_ATTRIBUTE_ID || !c || c->next || c->type != XML_TEXT_NODE || !c->content)
+            return false;
+        // The parser may keep a short text inside the node or in the document's dictionary;
+        // only a text of its own may be written over.
+        const bool bOwn = c->content != reinterpret_cast<xmlChar *>(&c->properties)
+                          && !(element->doc && element->doc->dict && xmlDictOwns(element->doc->dict, c->content));
+        if (bOwn && qsizetype(xmlStrlen(c->content)) >= value.size())
+            std::memcpy(c->content, value.constData(), size_t(value.size()) + 1);
+        else
+            xmlNodeSetContent(c, X(value));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+static void validateAttributeName(xmlNodePtr element, const QString &name, const Utf8Name &name8)
+{
+    if (xmlValidateName(name8.x(), 0) != 0 || namesNamespace(element, name8.view()))
         throw Error(FormatMessage(9604, {name}));
-    const QByteArray v = value.toUtf8();
-    ChangeJournal *journal = journalOf(m_p);
+}
+
+// Sets the attribute without a namespace of exactly that name, as every read takes it, and
+// records the change in the document's journal. An existing one keeps its place, a new one goes
+// to the end; the value (UTF-8, followed by a NUL) is stored as text, never parsed for entity
+// references.
+static void storeAttribute(xmlNodePtr element, const QString &name, const Utf8Name &name8, const QByteArray &v)
+{
+    const QByteArray n = name8.view();
+    ChangeJournal *journal = journalOf(element);
     AttributeState before;
     if (journal)
-        before = attributeState(m_p, n);
-    // The attribute without a namespace of exactly that name, as every read takes it. An
-    // existing one keeps its place, a new one goes to the end; the value is stored as text,
-    // never parsed for entity references.
-    if (!xmlSetNsProp(m_p, nullptr, name8.x(), X(v)))
+        before = attributeState(element, n);
+    if (!rewriteValue(element, name8.x(), v) && !xmlSetNsProp(element, nullptr, name8.x(), X(v)))
         throw Error(FormatMessage(9605, {name}));
     if (journal && (!before.exists || before.value != v)) {
-        const AttributeState after = attributeState(m_p, n);
+        const AttributeState after = attributeState(element, n);
         ChangeSet::Op op;
-        op.node = m_p;
+        op.node = element;
         op.name = name8.bytes();
         op.hadBefore = before.exists;
         op.before = before.value;
         op.indexBefore = before.index;
         op.hasAfter = true;
-        op.after = v;
+        op.after = QByteArray(v.constData(), v.size());
         op.indexAfter = after.index;
         journal->record(std::move(op));
     }
+}
+
+void Element::setAttribute(const QString &name, const QString &value)
+{
+    requireElement(*this);
+    const Utf8Name name8(name);
+    validateAttributeName(m_p, name, name8);
+    storeAttribute(m_p, name, name8, value.toUtf8());
+}
+
+void Element::setNumberAttribute(const QString &name, quint64 number)
+{
+    requireElement(*this);
+    const Utf8Name name8(name);
+    validateAttributeName(m_p, name, name8);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits - 1, number).ptr;
+    *end = 0;
+    storeAttribute(m_p, name, name8, QByteArray::fromRawData(digits, end - digits));
 }
 
 void Element::removeAttribute(const QString &name)
@@ -399,6 +452,11 @@ Element Element::cloneNode(bool deep) const
     if (Document *d = ownerDocument())
         d->trackDetached(copy);
     return Element(copy);
+}
+
+bool Element::hasName(const char *name) const
+{
+    return m_p && !m_p->ns && xmlStrEqual(m_p->name, reinterpret_cast<const xmlChar *>(name));
 }
 
 QList<Element> Element::childElements() const
@@ -814,5 +872,46 @@ NodeList Document::selectNodes(const QString &xpath, const Variables &vars) cons
     if (!m_pDoc)
         return {};
     return NodeList(evaluate(m_pDoc, nullptr, xpath, vars));
+}
+
+namespace {
+
+// Appends the elements below `top` in document order. Only the document and elements hold
+// elements as children; a document type declaration's and an entity reference's contents are
+// not part of the tree, as XPath's descendant axis skips them. `name` null takes every element.
+void CollectDescendants(xmlNodePtr top, const xmlChar *name, QList<Element> &out)
+{
+    xmlNodePtr cur = top->children;
+    while (cur && cur != top) {
+        const bool element = cur->type == XML_ELEMENT_NODE;
+        if (element && (!name || (!cur->ns && xmlStrEqual(cur->name, name))))
+            out.append(Element(cur));
+        if (element && cur->children) {
+            cur = cur->children;
+            continue;
+        }
+        while (cur != top && !cur->next)
+            cur = cur->parent;
+        if (cur != top)
+            cur = cur->next;
+    }
+}
+
+} // namespace
+
+QList<Element> Document::descendantElements() const
+{
+    QList<Element> out;
+    if (m_pDoc)
+        CollectDescendants(reinterpret_cast<xmlNodePtr>(m_pDoc), nullptr, out);
+    return out;
+}
+
+QList<Element> Document::descendantElements(const char *name) const
+{
+    QList<Element> out;
+    if (m_pDoc)
+        CollectDescendants(reinterpret_cast<xmlNodePtr>(m_pDoc), reinterpret_cast<const xmlChar *>(name), out);
+    return out;
 }
 } // namespace xml

@@ -73,6 +73,9 @@ public:
     explicit Element(const Node &n) : Element(n.raw()) {}
 
     QString tagName() const { return nodeName(); }
+    // Whether the element has this name (ASCII) and no namespace, as a name test in XPath
+    // without a prefix takes it; no text is made.
+    bool hasName(const char *name) const;
 
     // An absent attribute reads as "".
     QString getAttribute(const QString &name) const;
@@ -81,6 +84,9 @@ public:
     // have no namespace: a name that would name or declare one (xml:lang, a prefix bound in
     // scope, xmlns, xmlns:x) is refused.
     void setAttribute(const QString &name, const QString &value);
+    // As setAttribute(name, QString::number(number)), for numbers written to many elements at
+    // once (identifiers): the number is written as its digits without a text in between.
+    void setNumberAttribute(const QString &name, quint64 number);
     void removeAttribute(const QString &name);
     // Names of the attributes in their order.
     QStringList attributeNames() const;
@@ -190,6 +196,11 @@ public:
     // XPath 1.0 with the document node as context.
     Element selectSingleNode(const QString &xpath, const Variables &vars = {}) const;
     NodeList selectNodes(const QString &xpath, const Variables &vars = {}) const;
+    // The elements of the tree in document order, as ".//*" selects them; with a name, only
+    // those of that name without a namespace, as ".//name" selects them. A walk of the tree
+    // without XPath: no node set is built, merged and sorted.
+    QList<Element> descendantElements() const;
+    QList<Element> descendantElements(const char *name) const;
 
     // Declared encoding ("ISO-8859-1", "UTF-8", ...); "" when none is declared.
     QString encoding() const;

@@ -87,6 +87,12 @@ void TestChangeJournal::undoRestoresBytes_data()
     QTest::newRow("umlaut and character outside Latin-1") << Change([](xml::Document &d) {
         byId(d, QStringLiteral("2")).setAttribute(QStringLiteral("Bezeichnung"), QStringLiteral("Zoë € Straße"));
     }) << data;
+    QTest::newRow("numbers written over longer, shorter and short values") << Change([](xml::Document &d) {
+        byId(d, QStringLiteral("2")).setNumberAttribute(QStringLiteral("ID"), 71);
+        byId(d, QStringLiteral("3")).setNumberAttribute(QStringLiteral("ID"), 123456789012ULL);
+        byId(d, QStringLiteral("4")).setNumberAttribute(QStringLiteral("Messwert"), 5);
+        byId(d, QStringLiteral("5")).setNumberAttribute(QStringLiteral("Neu"), 0);
+    }) << data;
     QTest::newRow("element moved up") << Change([](xml::Document &d) {
         xml::Element p = byId(d, QStringLiteral("3"));
         p.insertBefore(byId(d, QStringLiteral("5")), byId(d, QStringLiteral("4")));

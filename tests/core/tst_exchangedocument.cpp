@@ -192,7 +192,8 @@ void TestExchangeDocument::codeNormalisation()
     const QString path = dir.filePath("c.qd");
     const QString body = QStringLiteral(
         "<P Medium='GW: Grundwasser' Probengewinnung='S: ' Bemerkung='Wert: 5'>"
-        "<W Parameter='0404: Blei [mg/l]' Probenvorbehandlung='F:x: y' Messwert='1: 2'/></P>");
+        "<W Parameter='0404: Blei [mg/l]' Probenvorbehandlung='F:x: y' Messwert='1: 2'/>"
+        "<n:W xmlns:n='urn:x' Parameter='0404: Blei'/></P>");
     QVERIFY(writeAll(path, QStringLiteral("<?xml version='1.0' encoding='iso-8859-1'?><Datenaustausch><Kopf Labor='ABC' Art_der_Ueberwachung='B: Behörde' "
                                           "Betreff='Re: x'/>%1</Datenaustausch>").arg(body).toLatin1()));
     xml::Document doc;
@@ -210,6 +211,9 @@ void TestExchangeDocument::codeNormalisation()
     QCOMPARE(w.getAttribute("Parameter"), QStringLiteral("0404"));
     QCOMPARE(w.getAttribute("Probenvorbehandlung"), QStringLiteral("F:x"));
     QCOMPARE(w.getAttribute("Messwert"), QStringLiteral("1: 2"));
+    // An element of another namespace is no value of ours: its texts stay as they are.
+    const xml::Element twin = doc.selectSingleNode(".//*[local-name()='W' and namespace-uri()='urn:x']");
+    QCOMPARE(twin.getAttribute("Parameter"), QStringLiteral("0404: Blei"));
 }
 
 void TestExchangeDocument::identifiersNeverRepeat()

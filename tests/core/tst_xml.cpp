@@ -16,7 +16,11 @@ private slots:
     void absentAttributeReadsEmpty();
     void attributeReadsItsWholeValue_data();
     void attributeReadsItsWholeValue();
+    void setValueReplacesOnlyItsOwn_data();
+    void setValueReplacesOnlyItsOwn();
     void selectionFollowsDocumentOrder();
+    void walkFindsWhatXPathSelects_data();
+    void walkFindsWhatXPathSelects();
     void variablesAreNeverQueryText_data();
     void variablesAreNeverQueryText();
     void invalidExpressionThrows();
@@ -99,6 +103,65 @@ void TestXml::attributeReadsItsWholeValue()
     QCOMPARE(doc.documentElement().getAttribute(name), value);
 }
 
+// A value set replaces that one attribute's value whole, however libxml2 held the old one
+// (short values shared through the document's dictionary, longer ones of their own, several
+// nodes around an entity reference), whether the new one is shorter or longer; every other
+// attribute keeps its value and the file written says the same.
+void TestXml::setValueReplacesOnlyItsOwn_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<qint64>("number"); // >= 0: written with setNumberAttribute
+    const QString shared = QStringLiteral("<D><a C='ab' L='12345' M='x'/><b C='ab' L='12345'/></D>");
+    QTest::newRow("short value shared with a twin") << shared << "C" << "xy" << qint64(-1);
+    QTest::newRow("shorter than its own") << shared << "L" << "7" << qint64(-1);
+    QTest::newRow("longer than its own") << shared << "L" << "1234567890 und mehr" << qint64(-1);
+    QTest::newRow("emptied") << shared << "L" << "" << qint64(-1);
+    QTest::newRow("markup stays text") << shared << "M" << "<&'\"&amp;" << qint64(-1);
+    QTest::newRow("new attribute") << shared << "N" << "neu" << qint64(-1);
+    QTest::newRow("number over a shared value") << shared << "C" << "9" << qint64(9);
+    QTest::newRow("number shorter than its own") << shared << "L" << "42" << qint64(42);
+    QTest::newRow("number longer than its own") << shared << "L" << "123456789012" << qint64(123456789012);
+    QTest::newRow("value around an entity reference")
+        << "<!DOCTYPE D [<!ENTITY e 'E'>]><D><a L='x&e;y'/><b L='x&e;y'/></D>" << "L" << "z" << qint64(-1);
+}
+
+void TestXml::setValueReplacesOnlyItsOwn()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(qint64, number);
+    xml::Document doc;
+    QVERIFY(doc.loadXML(document));
+    const auto values = [](const xml::Document &d) {
+        QStringList out;
+        for (const xml::Element &e : d.selectNodes(QStringLiteral(".//*")).elements())
+            for (const QString &n : e.attributeNames())
+                out << e.tagName() + '.' + n + '=' + e.getAttribute(n);
+        return out;
+    };
+    QStringList expected = values(doc);
+    xml::Element a = doc.selectSingleNode(QStringLiteral("D/a"));
+    const QString entry = "a." + name + '=';
+    const qsizetype at = expected.indexOf(QRegularExpression(QRegularExpression::escape(entry) + ".*"));
+    const qsizetype firstOfB = expected.indexOf(QRegularExpression(QStringLiteral("b\\..*")));
+    QVERIFY(firstOfB > 0);
+    if (at >= 0)
+        expected[at] = entry + value;
+    else
+        expected.insert(firstOfB, entry + value);
+    if (number >= 0)
+        a.setNumberAttribute(name, quint64(number));
+    else
+        a.setAttribute(name, value);
+    QCOMPARE(values(doc), expected);
+    xml::Document back;
+    QVERIFY(back.loadBytes(doc.toBytes()));
+    QCOMPARE(values(back), expected);
+}
+
 void TestXml::selectionFollowsDocumentOrder()
 {
     xml::Document doc;
@@ -116,6 +179,39 @@ void TestXml::selectionFollowsDocumentOrder()
     QCOMPARE(root.selectSingleNode(QStringLiteral("./*[@ID='5']")).tagName(), QStringLiteral("P"));
     QVERIFY(root.selectSingleNode(QStringLiteral("./*[@ID='3']")).isNull()); // not a child
     QVERIFY(doc.selectSingleNode(QStringLiteral("*/Nichts")).isNull());
+}
+
+// The walk over the tree takes the elements ".//*" and ".//name" select, in the same order:
+// nested elements of one name, elements after a deep subtree, namespaced twins (a name test
+// without a prefix takes none of them), and what lies outside the tree proper (comments,
+// processing instructions, a document type declaration, entity references).
+void TestXml::walkFindsWhatXPathSelects_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("nested and after a subtree")
+        << "<D><P ID='1'><W ID='2'><P ID='3'/></W></P><B><C><E/></C></B><P ID='4'><W ID='5'/></P></D>" << "P";
+    QTest::newRow("every element") << "<D><P><W/><W/></P><!--c--><?pi x?><P/>text<K/></D>" << "";
+    QTest::newRow("the root by its name") << "<P><P/></P>" << "P";
+    QTest::newRow("namespaced twins") << "<D xmlns:n='urn:x'><n:W/><W/><W xmlns='urn:y'/><n:P><W/></n:P></D>" << "W";
+    QTest::newRow("namespaced, every element") << "<D xmlns:n='urn:x'><n:W><W/></n:W><W xmlns='urn:y'/></D>" << "";
+    QTest::newRow("declaration and entity reference")
+        << "<!DOCTYPE D [<!ELEMENT W ANY><!ENTITY e '<W>in</W>'>]><D><W>&e;</W><P>&e;<W/></P></D>" << "W";
+    QTest::newRow("none of that name") << "<D><P/></D>" << "W";
+}
+
+void TestXml::walkFindsWhatXPathSelects()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, name);
+    xml::Document doc;
+    QVERIFY(doc.loadXML(document));
+    const QByteArray n = name.toLatin1();
+    const QList<xml::Element> walked = n.isEmpty() ? doc.descendantElements() : doc.descendantElements(n.constData());
+    const QList<xml::Element> selected = doc.selectNodes(".//" + (n.isEmpty() ? QStringLiteral("*") : name)).elements();
+    QVERIFY(!selected.isEmpty() || name == "W");
+    QCOMPARE(walked.size(), selected.size());
+    QVERIFY(walked == selected);
 }
 
 void TestXml::variablesAreNeverQueryText_data()
