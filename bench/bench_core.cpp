@@ -165,22 +165,22 @@ int main(int argc, char *argv[])
         const QByteArray bytes = f.readAll();
         parsed = xmlReadMemory(bytes.constData(), int(bytes.size()), "bench.qd", nullptr, XML_PARSE_NONET);
         return parsed != nullptr;
-    }, {}});
+    }, {}, {}});
     ops.push_back({"read and accept the .qd", [&] { ExchangeDocument::NewDataSet(doc); }, [&] {
         return ExchangeDocument::OpenDataSet(doc, qdPath).ok();
-    }, {}});
+    }, {}, {}});
     ops.push_back({"import the exchange file", [&] { ExchangeDocument::NewDataSet(doc); }, [&] {
         return ExchangeImport::ImportExchangeFile(doc, exchangePath).ok();
-    }, {}});
+    }, {}, {}});
     ops.push_back({"export to an exchange file", [&] { ExchangeDocument::OpenDataSet(doc, qdPath); }, [&] {
         return Export::WriteExportFile(doc, exportPath, ref.root()).ok();
-    }, {}});
+    }, {}, {}});
     ops.push_back({"plausibility check", [&] { ExchangeDocument::OpenDataSet(doc, qdPath); }, [&] {
         return CheckPlausibility(HeaderCheckInputFromKopf(doc, ref), doc, ref, acceptNone).passed();
-    }, {}});
+    }, {}, {}});
     ops.push_back({"export text without the file", [&] { ExchangeDocument::OpenDataSet(doc, qdPath); }, [&] {
         return Export::ExportExchangeText(doc, ref.root(), exchangeText).ok();
-    }, {}});
+    }, {}, {}});
     // The export's text written to a file, then synced on its own by the writer's own sync, as
     // the export's writer syncs after its last byte: what the device costs.
     const QString syncPath = files.filePath("bench-sync.dpn");
@@ -193,7 +193,7 @@ int main(int argc, char *argv[])
             ::close(syncFd);
             syncFd = -1;
         }
-    }, [&] { return FileWriter::SyncToDevice(syncFd).ok(); }, {}});
+    }, [&] { return FileWriter::SyncToDevice(syncFd).ok(); }, {}, {}});
     runRounds(ops, s.nRuns);
     if (syncFd >= 0)
         ::close(syncFd);
