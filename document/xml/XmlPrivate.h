@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the sources of the XML services only (Xml.cpp, ChangeJournal.cpp, Stylesheet.cpp):
+// Shared by the sources of the XML services only (Xml.cpp, TreeWalk.cpp, ChangeJournal.cpp, Stylesheet.cpp):
 // small libxml2 helpers and the records of the change journal. Nothing outside document/xml/
 // includes this header.
 
