@@ -8,6 +8,7 @@
 #include "ui/FileDialogService.h"
 #include "ui/MessageBoxService.h"
 #include "report/PrintDialogService.h"
+#include "report/ReportView.h"
 #include "document/xml/Xml.h"
 #include "mainform/CUeberwachungDlg.h"
 
@@ -271,3 +272,13 @@ inline std::unique_ptr<CUeberwachungDlg> OpenFormOnEditedCopy(const QString &fix
     QApplication::setActiveWindow(form.get());
     return form;
 }
+
+// The main of a suite that starts the web engine: the process is set up for the engine as the
+// program's start sets it up (sandbox as root, the accessibility tree, shared OpenGL contexts),
+// before the application object exists.
+#define TIVOR_ENGINE_TEST_MAIN(TestClass)                                   \
+    static const bool kProcessPrepared = [] {                             \
+        ReportView::PrepareProcess(false);                                \
+        return true;                                                      \
+    }();                                                                  \
+    QTEST_MAIN(TestClass)

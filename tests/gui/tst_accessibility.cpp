@@ -1428,12 +1428,5 @@ void TestAccessibility::reportContrast()
     }
 }
 
-// The process is set up for the web engine as the program's start sets it up, before the
-// application object exists.
-static const bool kProcessPrepared = [] {
-    ReportView::PrepareProcess(false);
-    return true;
-}();
-
-QTEST_MAIN(TestAccessibility)
+TIVOR_ENGINE_TEST_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"

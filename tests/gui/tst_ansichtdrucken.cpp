@@ -1117,5 +1117,5 @@ void TestAnsichtDrucken::pdfInPartsHasTheWholeReportsPages()
     QVERIFY2(nWords > 7 * nPages + 100, qPrintable(QString::number(nWords)));
 }
 
-QTEST_MAIN(TestAnsichtDrucken)
+TIVOR_ENGINE_TEST_MAIN(TestAnsichtDrucken)
 #include "tst_ansichtdrucken.moc"

@@ -212,5 +212,5 @@ void TestHelpWindow::nothingToShow()
                                               + QStringLiteral("\n")})});
 }
 
-QTEST_MAIN(TestHelpWindow)
+TIVOR_ENGINE_TEST_MAIN(TestHelpWindow)
 #include "tst_helpwindow.moc"

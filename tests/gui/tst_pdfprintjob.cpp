@@ -365,5 +365,5 @@ void TestPdfPrintJob::routeOfTheDialogsChoice()
     QVERIFY2(why.size() > FormatMessage(9300, {name, QString()}).size(), qPrintable(why));
 }
 
-QTEST_MAIN(TestPdfPrintJob)
+TIVOR_ENGINE_TEST_MAIN(TestPdfPrintJob)
 #include "tst_pdfprintjob.moc"

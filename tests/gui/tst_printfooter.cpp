@@ -269,5 +269,5 @@ void TestPrintFooter::fileThatCannotBeStampedIsLeftAlone()
     QCOMPARE(QFile::exists(path), !content.isEmpty());
 }
 
-QTEST_MAIN(TestPrintFooter)
+TIVOR_ENGINE_TEST_MAIN(TestPrintFooter)
 #include "tst_printfooter.moc"

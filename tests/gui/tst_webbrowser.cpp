@@ -288,5 +288,5 @@ void TestWebBrowser::printOnlyGivesTheSamePages()
     }
 }
 
-QTEST_MAIN(TestWebBrowser)
+TIVOR_ENGINE_TEST_MAIN(TestWebBrowser)
 #include "tst_webbrowser.moc"
