@@ -1,10 +1,10 @@
 // The plausibility check: header stage over the texts of the header controls, samplings stage
 // over the data document. Every step of both stages is one row of the rule table below; a
 // runner walks the table either until the first fault (the check of "Prüfen" and the export)
-// or on to the end, collecting every fault (the full check). The samplings stage selects the
-// samplings and the values once, looks codes up in the indexed reference lists and finds
-// repeated samplings and values through hash sets, so that its cost grows linearly with the
-// data set.
+// or on to the end, collecting every fault (the full check). The samplings stage finds the
+// samplings and their values in one walk over the document, reads each element's attributes in
+// one pass, looks each code up once per run in the indexed reference lists and finds repeated
+// samplings and values through hashes, so that its cost grows linearly with the data set.
 
 #include "document/PlausibilityCheck.h"
 #include "document/Messages.h"
@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <iterator>
+#include <utility>
 
 using namespace TextRules;
 
@@ -181,9 +182,9 @@ struct CheckContext
         nValues = pSamplings->innerCount(n);
         QString texts[std::size(kSamplingAttributes)];
         p.getAttributes(kSamplingAttributes, texts, int(std::size(kSamplingAttributes)));
-        sStelle = texts[0];
-        sDatumStored = texts[1];
-        sUhrzeitStored = texts[2];
+        sStelle = std::move(texts[0]);
+        sDatumStored = std::move(texts[1]);
+        sUhrzeitStored = std::move(texts[2]);
         sMedium = Trim(texts[3]);
         sGewinnung = Trim(texts[4]);
         sPnDatum.clear();
@@ -196,11 +197,11 @@ struct CheckContext
         w = pSamplings->inner(n, i);
         QString texts[std::size(kValueAttributes)];
         w.getAttributes(kValueAttributes, texts, int(std::size(kValueAttributes)));
-        sParameterStored = texts[0];
+        sParameterStored = std::move(texts[0]);
         sParameter = Trim(sParameterStored);
         sMesswert = TrimRight(texts[1]);
         sSonderzeichen = TrimRight(texts[2]);
-        sVorbehandlungStored = texts[3];
+        sVorbehandlungStored = std::move(texts[3]);
         pFacts = nullptr;
     }
 
