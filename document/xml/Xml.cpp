@@ -211,21 +211,26 @@ static QString readWithLibxml(xmlNodePtr element, const xmlChar *name)
     return s;
 }
 
+// The value of the element's attribute `a` (without a namespace, named `name`). The common case
+// is read in place: a value that is one text node. Anything else (entity references) is left
+// to libxml2, which makes a copy of the value.
+static QString readAttribute(xmlNodePtr element, xmlAttrPtr a, const xmlChar *name)
+{
+    const xmlNodePtr c = a->children;
+    if (c && !c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE))
+        return fromXml(c->content);
+    return readWithLibxml(element, name);
+}
+
 QString Element::getAttribute(const QString &name) const
 {
     requireElement(*this);
     const Utf8Name n(name);
-    // The common case read in place: the attribute without a namespace whose value is one
-    // text node. Anything else (entity references, a default from a DTD, no such attribute)
-    // is left to libxml2, which makes a copy of the value.
-    for (xmlAttrPtr a = m_p->properties; a; a = a->next) {
-        if (a->ns == nullptr && xmlStrEqual(a->name, n.x())) {
-            const xmlNodePtr c = a->children;
-            if (c && !c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE))
-                return fromXml(c->content);
-            break;
-        }
-    }
+    // The first attribute without a namespace of that name; none (or a default from a DTD) is
+    // left to libxml2.
+    for (xmlAttrPtr a = m_p->properties; a; a = a->next)
+        if (a->ns == nullptr && xmlStrEqual(a->name, n.x()))
+            return readAttribute(m_p, a, n.x());
     return readWithLibxml(m_p, n.x());
 }
 
@@ -242,9 +247,7 @@ static inline bool SameName(const xmlChar *a, const char *b)
 void Element::getAttributes(const char *const *names, QString *values, int count) const
 {
     requireElement(*this);
-    // One pass over the attributes for all names. As in getAttribute, the first attribute
-    // without a namespace of a name decides: its value is read in place when it is one text
-    // node, else (and for a name not found) libxml2 reads it.
+    // One pass over the attributes for all names, each read as getAttribute reads it.
     constexpr int kMax = 16;
     if (count > kMax) {
         for (int k = 0; k < count; ++k)
@@ -261,11 +264,7 @@ void Element::getAttributes(const char *const *names, QString *values, int count
                 continue;
             met[k] = true;
             --nLeft;
-            const xmlNodePtr c = a->children;
-            if (c && !c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE))
-                values[k] = fromXml(c->content);
-            else
-                values[k] = readWithLibxml(m_p, reinterpret_cast<const xmlChar *>(names[k]));
+            values[k] = readAttribute(m_p, a, reinterpret_cast<const xmlChar *>(names[k]));
             break;
         }
     }
