@@ -91,8 +91,7 @@ Separators ExpectedSeparators(const xml::Document &doc)
     for (const xml::Element &c : doc.documentElement().childElements()) {
         if (c.hasName("P")) {
             ++nP;
-            for (const xml::Element &w : c.childElements())
-                nW += w.hasName("W") ? 1 : 0;
+            nW += c.countChildElements("W");
         } else if (bFirstAssessment && c.hasName("Beurteilung")) {
             bFirstAssessment = false;
             nZ = c.childElements().size();
