@@ -107,6 +107,9 @@ public:
 
     // Child elements only, in document order.
     QList<Element> childElements() const;
+    // How many child elements have this name (ASCII) and no namespace, as hasName takes them;
+    // counted in place, without a list.
+    qsizetype countChildElements(const char *name) const;
     // First child element with that name, or null.
     Element firstChildElement(const QString &name) const;
 
