@@ -91,8 +91,7 @@ Separators ExpectedSeparators(const xml::Document &doc)
     for (const xml::Element &c : doc.documentElement().childElements()) {
         if (c.hasName("P")) {
             ++nP;
-            for (const xml::Element &w : c.childElements())
-                nW += w.hasName("W") ? 1 : 0;
+            nW += c.countChildElements("W");
         } else if (bFirstAssessment && c.hasName("Beurteilung")) {
             bFirstAssessment = false;
             nZ = c.childElements().size();
@@ -182,10 +181,15 @@ ObjectKindSpelling::~ObjectKindSpelling()
     }
 }
 
-Outcome TransformToExchangeText(xml::Document &doc, const xml::Stylesheet &sheet,
-                                const xml::Element &initDaten, QByteArray &out)
+namespace {
+
+// The exchange text as Windows-1252 bytes; `nUnmappable` receives how many characters of the
+// text Windows-1252 cannot hold (each written as "?").
+Outcome MakeExchangeBytes(xml::Document &doc, const xml::Stylesheet &sheet, const xml::Element &initDaten,
+                          QByteArray &out, int &nUnmappable)
 {
     out.clear();
+    nUnmappable = 0;
     try {
         ObjectKindSpelling spelling(doc);
         const std::vector<xml::Stylesheet::Param> params{{QStringLiteral("p_InitDaten"), initDaten}};
@@ -196,7 +200,7 @@ Outcome TransformToExchangeText(xml::Document &doc, const xml::Stylesheet &sheet
             ControlCharacterBlanking blanking(doc);
             text = sheet.transform(doc, params);
         }
-        out = CodePage::ToWindows1252(text);
+        out = CodePage::ToWindows1252(text, &nUnmappable);
     } catch (const xml::Error &e) {
         out.clear();
         return Outcome::error(e.description());
@@ -204,16 +208,32 @@ Outcome TransformToExchangeText(xml::Document &doc, const xml::Stylesheet &sheet
     return Outcome::success();
 }
 
-Outcome ExportExchangeText(xml::Document &doc, const xml::Element &initDaten, QByteArray &out)
+Outcome MakeExchangeBytes(xml::Document &doc, const xml::Element &initDaten, QByteArray &out, int &nUnmappable)
 {
     out.clear();
+    nUnmappable = 0;
     xml::Stylesheet sheet;
     try {
         sheet.loadFile(StylesheetPath());
     } catch (const xml::Error &e) {
         return Outcome::error(e.description());
     }
-    return TransformToExchangeText(doc, sheet, initDaten, out);
+    return MakeExchangeBytes(doc, sheet, initDaten, out, nUnmappable);
+}
+
+} // namespace
+
+Outcome TransformToExchangeText(xml::Document &doc, const xml::Stylesheet &sheet,
+                                const xml::Element &initDaten, QByteArray &out)
+{
+    int nUnmappable = 0;
+    return MakeExchangeBytes(doc, sheet, initDaten, out, nUnmappable);
+}
+
+Outcome ExportExchangeText(xml::Document &doc, const xml::Element &initDaten, QByteArray &out)
+{
+    int nUnmappable = 0;
+    return MakeExchangeBytes(doc, initDaten, out, nUnmappable);
 }
 
 Outcome ExportExchangeText(xml::Document &doc, QByteArray &out)
@@ -224,15 +244,19 @@ Outcome ExportExchangeText(xml::Document &doc, QByteArray &out)
 Outcome WriteExportFile(xml::Document &doc, const QString &path, const xml::Element &initDaten,
                         Unmappable unmappable)
 {
-    if (unmappable == Unmappable::Refuse) {
+    QByteArray bytes;
+    int nUnmappable = 0;
+    const Outcome made = MakeExchangeBytes(doc, initDaten, bytes, nUnmappable);
+    if (!made.ok())
+        return made;
+    // The places are searched only when the text holds a character written as "?": the text
+    // is made of the values the search looks at, and the search reads every value of the data
+    // set again (it would cost a fifth of the export on every call).
+    if (unmappable == Unmappable::Refuse && nUnmappable > 0) {
         const QList<UnmappableCharacter> found = FindUnmappableCharacters(doc, initDaten);
         if (!found.isEmpty())
             return Outcome::error(DescribeUnmappable(found.first()));
     }
-    QByteArray bytes;
-    const Outcome made = ExportExchangeText(doc, initDaten, bytes);
-    if (!made.ok())
-        return made;
 
     const FileWriter::Result written = FileWriter::WriteWholeFile(path, bytes);
     if (!written.ok())

@@ -159,7 +159,10 @@
     <xsl:text>&#9;</xsl:text>
     <xsl:value-of select="@Name_der_Wassergewinnungsanlage"/>
 
-    <xsl:for-each select="W">
+    <!-- "(W)", not "W": libxml2 evaluates a bare path such as "W" as a stream over the
+         children, which costs more than the plain child step at every sampling; the brackets
+         give the same nodes in the same order through the plain step. -->
+    <xsl:for-each select="(W)">
       <xsl:text>&#10;W&#9;</xsl:text>
       <xsl:value-of select="@Parameter"/>
       <xsl:text>&#9;</xsl:text>

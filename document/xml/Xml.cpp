@@ -547,6 +547,15 @@ QList<Element> Element::childElements() const
     return out;
 }
 
+qsizetype Element::countChildElements(const char *name) const
+{
+    qsizetype n = 0;
+    if (m_p)
+        for (xmlNodePtr c = m_p->children; c; c = c->next)
+            n += c->type == XML_ELEMENT_NODE && !c->ns && xmlStrEqual(c->name, reinterpret_cast<const xmlChar *>(name)) ? 1 : 0;
+    return n;
+}
+
 Element Element::firstChildElement(const QString &name) const
 {
     if (!m_p)

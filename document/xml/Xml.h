@@ -113,6 +113,9 @@ public:
 
     // Child elements only, in document order.
     QList<Element> childElements() const;
+    // How many child elements have this name (ASCII) and no namespace, as hasName takes them;
+    // counted in place, without a list.
+    qsizetype countChildElements(const char *name) const;
     // First child element with that name, or null.
     Element firstChildElement(const QString &name) const;
     // First child element, or null; the next element among the siblings, or null. A walk over

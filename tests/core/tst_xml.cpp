@@ -28,6 +28,8 @@ private slots:
     void tagNameTestWithoutText_data();
     void tagNameTestWithoutText();
     void siblingWalkTakesTheChildElements();
+    void childCountAgreesWithXPath_data();
+    void childCountAgreesWithXPath();
     void variablesAreNeverQueryText_data();
     void variablesAreNeverQueryText();
     void invalidExpressionThrows();
@@ -334,6 +336,35 @@ void TestXml::siblingWalkTakesTheChildElements()
     QVERIFY(r.firstChildElement().firstChildElement().isNull());
     QVERIFY(xml::Element().firstChildElement().isNull());
     QVERIFY(xml::Element().nextSiblingElement().isNull());
+}
+
+// countChildElements(name) against XPath's "count(name)" at every element: namespaced twins,
+// grandchildren, text and comments between the children, an element without children.
+void TestXml::childCountAgreesWithXPath_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("values of samplings") << "<D><P>\n<W/>\n<W/><!--c--><X/><W/></P><P/><P><W/></P>t</D>" << "W";
+    QTest::newRow("grandchildren not counted") << "<D><W><W/><W/></W><P><W/></P></D>" << "W";
+    QTest::newRow("namespaced twins") << "<D xmlns:n='urn:x'><n:W/><W/><W xmlns='urn:y'/><P xmlns='urn:y'><W/></P></D>" << "W";
+    QTest::newRow("entity reference") << "<!DOCTYPE D [<!ENTITY e '<W/>'>]><D>&e;<W/></D>" << "W";
+}
+
+void TestXml::childCountAgreesWithXPath()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, name);
+    xml::Document doc;
+    QVERIFY(doc.loadXML(document));
+    const QByteArray n = name.toLatin1();
+    const QList<xml::Element> all = doc.descendantElements();
+    bool bSomeCounted = false;
+    for (const xml::Element &e : all) {
+        const qsizetype counted = e.countChildElements(n.constData());
+        QCOMPARE(counted, qsizetype(e.selectNodes(name).size()));
+        bSomeCounted = bSomeCounted || counted > 0;
+    }
+    QVERIFY(bSomeCounted);
 }
 
 void TestXml::variablesAreNeverQueryText_data()
