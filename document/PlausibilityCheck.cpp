@@ -1,10 +1,10 @@
 // The plausibility check: header stage over the texts of the header controls, samplings stage
 // over the data document. Every step of both stages is one row of the rule table below; a
 // runner walks the table either until the first fault (the check of "Prüfen" and the export)
-// or on to the end, collecting every fault (the full check). The samplings stage selects the
-// samplings and the values once, looks codes up in the indexed reference lists and finds
-// repeated samplings and values through hash sets, so that its cost grows linearly with the
-// data set.
+// or on to the end, collecting every fault (the full check). The samplings stage finds the
+// samplings and their values in one walk over the document, reads each element's attributes in
+// one pass, looks each code up once per run in the indexed reference lists and finds repeated
+// samplings and values through hashes, so that its cost grows linearly with the data set.
 
 #include "document/PlausibilityCheck.h"
 #include "document/Messages.h"
@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <iterator>
+#include <utility>
 
 using namespace TextRules;
 
@@ -81,33 +82,21 @@ const QString kListVorbehandlung = Schema::Name(Schema::List::Probenvorbehandlun
 
 const QString kSignNotObserved = QStringLiteral("B");
 
-// The samplings (every P of the document) and, for each, its values (every W below it), all in
-// document order. One walk over the whole document; each value is
-// then given to the samplings it lies in by walking up its ancestors.
-void CollectSamplings(const xml::Document &doc, QList<xml::Element> &samplings,
-                      QList<QList<xml::Element>> &values)
-{
-    QList<xml::Element> allValues;
-    for (const xml::Element &e : doc.descendantElements()) {
-        if (e.hasName("P"))
-            samplings.append(e);
-        else if (e.hasName("W"))
-            allValues.append(e);
-    }
-    values = QList<QList<xml::Element>>(samplings.size());
-    if (samplings.isEmpty())
-        return;
-    QHash<const void *, int> indexOf;
-    indexOf.reserve(samplings.size());
-    for (int n = 0; n < samplings.size(); ++n)
-        indexOf.insert(samplings.at(n).raw(), n);
-    for (const xml::Element &w : allValues)
-        for (xml::Node a = w.parentNode(); !a.isNull(); a = a.parentNode()) {
-            const auto it = indexOf.constFind(a.raw());
-            if (it != indexOf.constEnd())
-                values[*it].append(w);
-        }
-}
+// The attributes the check reads, in UTF-8 for reading each element's attributes in one pass.
+const QByteArray kAttrStelle8 = kAttrStelle.toUtf8();
+const QByteArray kAttrDatum8 = kAttrDatum.toUtf8();
+const QByteArray kAttrUhrzeit8 = kAttrUhrzeit.toUtf8();
+const QByteArray kAttrMedium8 = kAttrMedium.toUtf8();
+const QByteArray kAttrGewinnung8 = kAttrGewinnung.toUtf8();
+const char *const kSamplingAttributes[] = {kAttrStelle8.constData(), kAttrDatum8.constData(),
+                                           kAttrUhrzeit8.constData(), kAttrMedium8.constData(),
+                                           kAttrGewinnung8.constData()};
+const QByteArray kAttrParameter8 = kAttrParameter.toUtf8();
+const QByteArray kAttrMesswert8 = kAttrMesswert.toUtf8();
+const QByteArray kAttrSonderzeichen8 = kAttrSonderzeichen.toUtf8();
+const QByteArray kAttrVorbehandlung8 = kAttrVorbehandlung.toUtf8();
+const char *const kValueAttributes[] = {kAttrParameter8.constData(), kAttrMesswert8.constData(),
+                                        kAttrSonderzeichen8.constData(), kAttrVorbehandlung8.constData()};
 
 // Key of a set of attribute texts compared exactly; NUL cannot occur in an XML attribute.
 QString ExactKey(const QString &a, const QString &b, const QString &c = QString())
@@ -138,10 +127,12 @@ struct CheckContext
 
     // Samplings: the text of control 1007 as read, and the sampling under test (number n).
     QString sUeberwachungsdatum;
-    const QList<xml::Element> *pSamplings = nullptr;
+    // The samplings (every P of the document) and, for each, its values (every W below it, also
+    // below a sampling nested in it), all in document order.
+    const xml::ElementGroups *pSamplings = nullptr;
     int n = -1;
     xml::Element p;
-    const QList<xml::Element> *pValues = nullptr;
+    qsizetype nValues = 0; // of the sampling under test
     QString sStelle, sDatumStored, sPnDatum, sUhrzeitStored, sUhrzeit, sMedium, sGewinnung;
     // Measuring point, date and time of the samplings met so far with a valid key.
     QSet<QString> seenSamplings;
@@ -150,13 +141,18 @@ struct CheckContext
     int i = -1;
     xml::Element w;
     QString sParameterStored, sParameter, sMesswert, sSonderzeichen, sVorbehandlungStored;
-    // Parameter and pretreatment of the values of the current sampling met so far.
-    QSet<QString> seenValues;
+    // Parameter and pretreatment (exact stored texts) of the values met so far, each with the
+    // number of the last sampling it was met in, counted from 1 (0: new): met in this sampling
+    // when that is n + 1.
+    QHash<std::pair<QString, QString>, int> seenValues;
 
     // What the reference data says about each parameter and pretreatment code, looked up once
     // per code and run (the reference data does not change while the check runs).
     QHash<QString, ParameterFacts> parameterFacts;
     QHash<QString, bool> knownPretreatment;
+    // The facts of the current value's parameter once looked up (no insertion into
+    // parameterFacts follows before the next value, so the pointer stays valid).
+    ParameterFacts *pFacts = nullptr;
 
     void setHeader(const HeaderCheckInput &in)
     {
@@ -182,35 +178,43 @@ struct CheckContext
     void setSampling(int number)
     {
         n = number;
-        p = pSamplings->at(n);
-        sStelle = p.getAttribute(kAttrStelle);
-        sDatumStored = p.getAttribute(kAttrDatum);
-        sUhrzeitStored = p.getAttribute(kAttrUhrzeit);
-        sMedium = Trim(p.getAttribute(kAttrMedium));
-        sGewinnung = Trim(p.getAttribute(kAttrGewinnung));
+        p = pSamplings->outers.at(n);
+        nValues = pSamplings->innerCount(n);
+        QString texts[std::size(kSamplingAttributes)];
+        p.getAttributes(kSamplingAttributes, texts, int(std::size(kSamplingAttributes)));
+        sStelle = std::move(texts[0]);
+        sDatumStored = std::move(texts[1]);
+        sUhrzeitStored = std::move(texts[2]);
+        sMedium = Trim(texts[3]);
+        sGewinnung = Trim(texts[4]);
         sPnDatum.clear();
         sUhrzeit.clear();
-        seenValues.clear();
     }
 
     void setValue(int number)
     {
         i = number;
-        w = pValues->at(i);
-        sParameterStored = w.getAttribute(kAttrParameter);
+        w = pSamplings->inner(n, i);
+        QString texts[std::size(kValueAttributes)];
+        w.getAttributes(kValueAttributes, texts, int(std::size(kValueAttributes)));
+        sParameterStored = std::move(texts[0]);
         sParameter = Trim(sParameterStored);
-        sMesswert = TrimRight(w.getAttribute(kAttrMesswert));
-        sSonderzeichen = TrimRight(w.getAttribute(kAttrSonderzeichen));
-        sVorbehandlungStored = w.getAttribute(kAttrVorbehandlung);
+        sMesswert = TrimRight(texts[1]);
+        sSonderzeichen = TrimRight(texts[2]);
+        sVorbehandlungStored = std::move(texts[3]);
+        pFacts = nullptr;
     }
 
     ParameterFacts &parameter()
     {
+        if (pFacts)
+            return *pFacts;
         auto facts = parameterFacts.find(sParameter);
         if (facts == parameterFacts.end())
             facts = parameterFacts.insert(sParameter,
                                           ParameterFacts{!ref.ReferenceEntry(kListParameter, sParameter).isNull()});
-        return *facts;
+        pFacts = &*facts;
+        return *pFacts;
     }
 
     bool parameterHasSubKeys()
@@ -301,7 +305,7 @@ Outcome BetreffFehlt(CheckContext &c)
 // The data set.
 Outcome KeineProbenahme(CheckContext &c)
 {
-    return c.pSamplings->isEmpty() ? Outcome::message(kMsgKeineProbenahme) : kPass;
+    return c.pSamplings->outers.isEmpty() ? Outcome::message(kMsgKeineProbenahme) : kPass;
 }
 
 // A sampling.
@@ -372,7 +376,7 @@ Outcome ProbenahmeDoppelt(CheckContext &c)
 }
 Outcome KeinMesswert(CheckContext &c)
 {
-    return c.pValues->isEmpty() ? Outcome::message(kMsgKeinMesswert) : kPass;
+    return c.nValues == 0 ? Outcome::message(kMsgKeinMesswert) : kPass;
 }
 
 // A value.
@@ -415,9 +419,10 @@ Outcome MesswertFehlt(CheckContext &c)
 Outcome ParameterDoppelt(CheckContext &c)
 {
     // The same parameter with the same pretreatment twice: exact stored texts.
-    const qsizetype nBefore = c.seenValues.size();
-    c.seenValues.insert(ExactKey(c.sParameterStored, c.sVorbehandlungStored));
-    return c.seenValues.size() == nBefore ? Outcome::message(kMsgParameterDoppelt) : kPass;
+    int &nLastSampling = c.seenValues[std::pair(c.sParameterStored, c.sVorbehandlungStored)];
+    const bool bSeen = nLastSampling == c.n + 1;
+    nLastSampling = c.n + 1;
+    return bSeen ? Outcome::message(kMsgParameterDoppelt) : kPass;
 }
 Outcome VorbehandlungUngueltig(CheckContext &c)
 {
@@ -442,7 +447,7 @@ struct Rule
 };
 
 // The rule table: every step of both stages in the order the check takes them.
-const Rule kRules[] = {
+constexpr Rule kRules[] = {
     {H1, Scope::Header, HeaderControl::Ueberwachungsdatum, 0, DatumFehlt},
     {H2, Scope::Header, HeaderControl::Ueberwachungsdatum, Bit(H1), DatumUngueltig},
     {H3, Scope::Header, HeaderControl::Labor, 0, LaborFehlt},
@@ -482,6 +487,36 @@ const Rule kRules[] = {
     {V9, Scope::Value, ValueColumn::Probenvorbehandlung, 0, VorbehandlungUngueltig},
 };
 
+// Whether each scope's rows stand together in the table, as the runner takes them.
+constexpr bool ScopesTogether()
+{
+    for (size_t k = 1; k < std::size(kRules); ++k)
+        for (size_t j = 0; j + 1 < k; ++j)
+            if (kRules[j].scope == kRules[k].scope && kRules[k - 1].scope != kRules[k].scope)
+                return false;
+    return true;
+}
+static_assert(ScopesTogether(), "the rows of a scope stand together");
+
+// The rows of one scope: the table holds each scope's rows together, in the order above.
+struct ScopeRules
+{
+    const Rule *first;
+    const Rule *last;
+};
+ScopeRules RulesOf(Scope scope)
+{
+    const Rule *first = std::begin(kRules);
+    while (first != std::end(kRules) && first->scope != scope)
+        ++first;
+    const Rule *last = first;
+    while (last != std::end(kRules) && last->scope == scope)
+        ++last;
+    return {first, last};
+}
+const ScopeRules kScopeRules[] = {RulesOf(Scope::Header), RulesOf(Scope::DataSet), RulesOf(Scope::Sampling),
+                                  RulesOf(Scope::Value)};
+
 constexpr Steps kHeaderSteps = (Bit(H10) << 1) - 1;
 constexpr Steps kSamplingSteps = ((Bit(S7) << 1) - 1) & ~((Bit(S1)) - 1);
 
@@ -505,8 +540,10 @@ public:
             m_nFailed &= kHeaderSteps | Bit(S0);
         else if (scope == Scope::Value)
             m_nFailed &= kHeaderSteps | Bit(S0) | kSamplingSteps;
-        for (const Rule &rule : kRules) {
-            if (rule.scope != scope || (m_nFailed & rule.nSkipAfter))
+        const ScopeRules &rules = kScopeRules[int(scope)];
+        for (const Rule *pRule = rules.first; pRule != rules.last; ++pRule) {
+            const Rule &rule = *pRule;
+            if (m_nFailed & rule.nSkipAfter)
                 continue;
             const Outcome o = rule.test(c);
             if (o.ok())
@@ -567,19 +604,16 @@ bool RunSamplings(RuleRunner &runner, xml::Document &doc, const QString &sUeberw
     try {
         CheckContext c(ref);
         c.sUeberwachungsdatum = sUeberwachungsdatum;
-        QList<xml::Element> samplings;
-        QList<QList<xml::Element>> valuesOf;
-        CollectSamplings(doc, samplings, valuesOf);
+        const xml::ElementGroups samplings = doc.descendantGroups("P", "W");
         c.pSamplings = &samplings;
-        c.seenSamplings.reserve(samplings.size());
-        if (!runner.run(Scope::DataSet, c) || samplings.isEmpty())
+        c.seenSamplings.reserve(samplings.outers.size());
+        if (!runner.run(Scope::DataSet, c) || samplings.outers.isEmpty())
             return false;
-        for (int n = 0; n < samplings.size(); ++n) {
-            c.pValues = &valuesOf.at(n);
+        for (int n = 0; n < samplings.outers.size(); ++n) {
             c.setSampling(n);
             if (!runner.run(Scope::Sampling, c))
                 return false;
-            for (int i = 0; i < c.pValues->size(); ++i) {
+            for (int i = 0; i < c.nValues; ++i) {
                 c.setValue(i);
                 if (!runner.run(Scope::Value, c))
                     return false;

@@ -26,6 +26,7 @@ using namespace TextRules;
 namespace {
 
 const QString kListName = QStringLiteral("Unterschluessel");
+const char kListName8[] = "Unterschluessel";
 const QString kAttrPmtNr = QStringLiteral("PmtNr");
 const QString kAttrPos = QStringLiteral("Pos");
 const QString kAttrCode = QStringLiteral("Code");
@@ -69,18 +70,22 @@ QList<xml::Element> CatalogueLists(const xml::Element &root)
     return lists;
 }
 
-bool MatchesFingerprint(const CatalogueIndex &index, const CReferenceData &ref,
-                        const xml::Element &root, const QList<xml::Element> &lists)
+// Whether the index was built from this document, root and catalogue lists. Asked before each
+// lookup, so it makes no texts: the lists are compared by their nodes, as CatalogueLists
+// finds them.
+bool MatchesFingerprint(const CatalogueIndex &index, const CReferenceData &ref, const xml::Element &root)
 {
     if (index.pDoc != ref.document().raw() || index.pRoot != root.raw())
         return false;
-    if (index.lists.size() != lists.size())
-        return false;
-    for (int i = 0; i < lists.size(); ++i) {
-        if (index.lists.at(i) != lists.at(i).raw())
+    qsizetype nLists = 0;
+    for (xml::Element child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (!child.hasTagName(kListName8))
+            continue;
+        if (nLists >= index.lists.size() || index.lists.at(nLists) != child.raw())
             return false;
+        ++nLists;
     }
-    return true;
+    return nLists == index.lists.size();
 }
 
 void BuildIndex(CatalogueIndex &index, const CReferenceData &ref, const xml::Element &root,
@@ -108,14 +113,12 @@ void BuildIndex(CatalogueIndex &index, const CReferenceData &ref, const xml::Ele
 const CatalogueIndex &IndexFor(const CReferenceData &ref)
 {
     const xml::Element root = ref.root();
-    const QList<xml::Element> lists = CatalogueLists(root);
     std::shared_ptr<CatalogueIndex> &index = ref.subKeyIndex();
-    if (!index) {
+    if (index && MatchesFingerprint(*index, ref, root))
+        return *index;
+    if (!index)
         index = std::make_shared<CatalogueIndex>();
-        BuildIndex(*index, ref, root, lists);
-    } else if (!MatchesFingerprint(*index, ref, root, lists)) {
-        BuildIndex(*index, ref, root, lists);
-    }
+    BuildIndex(*index, ref, root, CatalogueLists(root));
     return *index;
 }
 

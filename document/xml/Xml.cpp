@@ -199,27 +199,78 @@ static void requireElement(const Element &e)
         throw Error(LoadString(9603));
 }
 
-QString Element::getAttribute(const QString &name) const
+// The attribute's value as libxml2 reads it (entity references resolved, a default from the
+// DTD); "" when there is none.
+static QString readWithLibxml(xmlNodePtr element, const xmlChar *name)
 {
-    requireElement(*this);
-    const Utf8Name n(name);
-    // The common case read in place: the attribute without a namespace whose value is one
-    // text node. Anything else (entity references, a default from a DTD, no such attribute)
-    // is left to libxml2, which makes a copy of the value.
-    for (xmlAttrPtr a = m_p->properties; a; a = a->next) {
-        if (a->ns == nullptr && xmlStrEqual(a->name, n.x())) {
-            const xmlNodePtr c = a->children;
-            if (c && !c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE))
-                return fromXml(c->content);
-            break;
-        }
-    }
-    xmlChar *v = xmlGetNoNsProp(m_p, n.x());
+    xmlChar *v = xmlGetNoNsProp(element, name);
     if (!v)
         return QString();
     QString s = fromXml(v);
     xmlFree(v);
     return s;
+}
+
+// The value of the element's attribute `a` (without a namespace, named `name`). The common case
+// is read in place: a value that is one text node. Anything else (entity references) is left
+// to libxml2, which makes a copy of the value.
+static QString readAttribute(xmlNodePtr element, xmlAttrPtr a, const xmlChar *name)
+{
+    const xmlNodePtr c = a->children;
+    if (c && !c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE))
+        return fromXml(c->content);
+    return readWithLibxml(element, name);
+}
+
+QString Element::getAttribute(const QString &name) const
+{
+    requireElement(*this);
+    const Utf8Name n(name);
+    // The first attribute without a namespace of that name; none (or a default from a DTD) is
+    // left to libxml2.
+    for (xmlAttrPtr a = m_p->properties; a; a = a->next)
+        if (a->ns == nullptr && xmlStrEqual(a->name, n.x()))
+            return readAttribute(m_p, a, n.x());
+    return readWithLibxml(m_p, n.x());
+}
+
+// Whether the two names are equal; inline, as the first character mostly decides.
+static inline bool SameName(const xmlChar *a, const char *b)
+{
+    while (*a && *a == xmlChar(*b)) {
+        ++a;
+        ++b;
+    }
+    return *a == xmlChar(*b);
+}
+
+void Element::getAttributes(const char *const *names, QString *values, int count) const
+{
+    requireElement(*this);
+    // One pass over the attributes for all names, each read as getAttribute reads it.
+    constexpr int kMax = 16;
+    if (count > kMax) {
+        for (int k = 0; k < count; ++k)
+            values[k] = getAttribute(QString::fromUtf8(names[k]));
+        return;
+    }
+    bool met[kMax] = {};
+    int nLeft = count;
+    for (xmlAttrPtr a = m_p->properties; a && nLeft > 0; a = a->next) {
+        if (a->ns != nullptr)
+            continue;
+        for (int k = 0; k < count; ++k) {
+            if (met[k] || !SameName(a->name, names[k]))
+                continue;
+            met[k] = true;
+            --nLeft;
+            values[k] = readAttribute(m_p, a, reinterpret_cast<const xmlChar *>(names[k]));
+            break;
+        }
+    }
+    for (int k = 0; k < count; ++k)
+        if (!met[k])
+            values[k] = readWithLibxml(m_p, reinterpret_cast<const xmlChar *>(names[k]));
 }
 
 bool Element::hasAttribute(const QString &name) const
@@ -457,6 +508,33 @@ Element Element::cloneNode(bool deep) const
 bool Element::hasName(const char *name) const
 {
     return m_p && !m_p->ns && xmlStrEqual(m_p->name, reinterpret_cast<const xmlChar *>(name));
+}
+
+static xmlNodePtr elementFrom(xmlNodePtr n)
+{
+    while (n && n->type != XML_ELEMENT_NODE)
+        n = n->next;
+    return n;
+}
+
+Element Element::firstChildElement() const
+{
+    return Element(m_p ? elementFrom(m_p->children) : nullptr);
+}
+
+Element Element::nextSiblingElement() const
+{
+    return Element(m_p ? elementFrom(m_p->next) : nullptr);
+}
+
+bool Element::hasTagName(const char *qualifiedName) const
+{
+    if (!m_p)
+        return false;
+    const auto q = reinterpret_cast<const xmlChar *>(qualifiedName);
+    if (m_p->ns && m_p->ns->prefix)
+        return xmlStrQEqual(m_p->ns->prefix, m_p->name, q) != 0;
+    return xmlStrEqual(m_p->name, q) != 0;
 }
 
 QList<Element> Element::childElements() const

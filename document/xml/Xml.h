@@ -76,9 +76,15 @@ public:
     // Whether the element has this name (ASCII) and no namespace, as a name test in XPath
     // without a prefix takes it; no text is made.
     bool hasName(const char *name) const;
+    // Whether tagName() equals this qualified name (UTF-8), "prefix:name" for an element with
+    // a prefix; no text is made.
+    bool hasTagName(const char *qualifiedName) const;
 
     // An absent attribute reads as "".
     QString getAttribute(const QString &name) const;
+    // Several attributes in one pass: values[k] as getAttribute(names[k]) reads it. The names
+    // are UTF-8; at most 16 of them.
+    void getAttributes(const char *const *names, QString *values, int count) const;
     bool hasAttribute(const QString &name) const;
     // A new attribute goes after the existing ones; an existing one keeps its place. Attributes
     // have no namespace: a name that would name or declare one (xml:lang, a prefix bound in
@@ -112,6 +118,10 @@ public:
     qsizetype countChildElements(const char *name) const;
     // First child element with that name, or null.
     Element firstChildElement(const QString &name) const;
+    // First child element, or null; the next element among the siblings, or null. A walk over
+    // the child elements that builds no list.
+    Element firstChildElement() const;
+    Element nextSiblingElement() const;
 
     // XPath 1.0 with this element as context node.
     Element selectSingleNode(const QString &xpath, const Variables &vars = {}) const;
@@ -138,6 +148,21 @@ public:
 
 private:
     QList<Node> m_Nodes;
+};
+
+// Elements of one name and, for each, the elements of another name below it (see
+// Document::descendantGroups).
+struct ElementGroups
+{
+    QList<Element> outers;
+    // Every inner element below some outer one, in document order, each once.
+    QList<Element> inners;
+    // The inner elements below outers[k] are inners[begin[k]] up to before inners[end[k]].
+    QList<qsizetype> begin;
+    QList<qsizetype> end;
+
+    qsizetype innerCount(qsizetype k) const { return end.at(k) - begin.at(k); }
+    const Element &inner(qsizetype k, qsizetype i) const { return inners.at(begin.at(k) + i); }
 };
 
 class Document
@@ -204,6 +229,10 @@ public:
     // without XPath: no node set is built, merged and sorted.
     QList<Element> descendantElements() const;
     QList<Element> descendantElements(const char *name) const;
+    // The elements named `outer` (without a namespace) in document order, as ".//outer" selects
+    // them, and for each the elements named `inner` below it at any depth, as ".//inner" selects
+    // them from it (an inner element below two nested outer ones belongs to both). One walk.
+    ElementGroups descendantGroups(const char *outer, const char *inner) const;
 
     // Declared encoding ("ISO-8859-1", "UTF-8", ...); "" when none is declared.
     QString encoding() const;

@@ -75,6 +75,7 @@ private slots:
     void messagesAndArguments();
     void normalisationsWritten();
     void firstFaultCheckUnchanged();
+    void placesTheGridsNeverHold();
 
 private:
     void load(xml::Document &doc, const QStringList &edits);
@@ -147,6 +148,22 @@ void TestFullCheck::everyFault_data()
     QTest::newRow("header, a sampling without values, another sampling")
         << QStringList{"*/Kopf Betreff=", "-*/P[1]/W", "*/P[2] Medium=XX", "*/P[2]/W[1] Probenvorbehandlung=Z"}
         << QStringList{"1004 H:1016", "1209 S0:1", "1108 S1:6", "1208 V1.0:4"};
+    // Parameter and pretreatment pairs are met per sampling; codes are looked up trimmed, pairs
+    // compared as stored.
+    QTest::newRow("a pair twice in one sampling, once in the next")
+        << QStringList{"*/P[1]/W[2] Parameter=0001", "*/P[1]/W[2] Messwert=2"} << QStringList{"1201 V0.1:1"};
+    QTest::newRow("codes with blanks: known, and no duplicate of the code without them")
+        << QStringList{"*/P[1] Medium= AW ", "*/P[1] Probengewinnung=S ", "*/P[1]/W[2] Parameter= 0001",
+                       "*/P[1]/W[2] Messwert=2", "*/P[2]/W[1] Probenvorbehandlung= F "}
+        << QStringList{};
+    QTest::newRow("codes missing from their lists")
+        << QStringList{"*/P[1] Medium=GW", "*/P[1] Probengewinnung=X", "*/P[1]/W[1] Probenvorbehandlung=G",
+                       "*/P[2]/W[1] Probenvorbehandlung= "}
+        << QStringList{"1108 S0:6", "1109 S0:7", "1208 V0.0:4"};
+    QTest::newRow("each value asks about its own parameter")
+        << QStringList{"*/P[1]/W[1] Parameter=0815", "*/P[1]/W[1] Messwert=150", "*/P[2]/W[1] Parameter=1031",
+                       "*/P[2]/W[1] Messwert=150", "*/P[2]/W[2] Parameter=0815", "*/P[2]/W[2] Messwert=0,5"}
+        << QStringList{"1206 V0.0:1", "1205 V1.0:3", "1206 V1.1:1"};
     QTest::newRow("no sampling after a header fault")
         << QStringList{"*/Kopf Empfaenger=", "-*/P"}
         << QStringList{"1003 H:1020", "1110 -"};
@@ -248,6 +265,30 @@ void TestFullCheck::firstFaultCheckUnchanged()
     QCOMPARE(nAsked, 1);
     QCOMPARE(r.outcome.nMessage, 1204);
     QCOMPARE(r.place, CheckPlace::value(1, 0, 3));
+}
+
+void TestFullCheck::placesTheGridsNeverHold()
+{
+    // A value outside every sampling belongs to none, one below another element to its
+    // sampling, the values of a nested sampling to it and to the one around it; samplings are
+    // numbered in document order wherever they stand.
+    xml::Document doc;
+    QVERIFY(doc.load(testDataPath(QStringLiteral("plausibility_nested.qd"))));
+    const QList<CheckResult> faults = CheckPlausibilityAll(HeaderCheckInputFromKopf(doc, m_Ref), doc, m_Ref);
+    QCOMPARE(ShortList(faults),
+             (QStringList{"1203 V0.1:3", "1204 V0.2:3", "1200 V0.3:1", "1202 V0.3:3", "1208 V0.3:4", "1201 V0.4:1",
+                          "1201 V0.5:1", "1106 S1:1", "1204 V1.0:3", "1200 V1.1:1", "1202 V1.1:3", "1208 V1.1:4",
+                          "1209 S2:1", "1104 S3:6", "1105 S3:7", "1206 V3.0:1", "1205 V3.1:3", "1206 V3.2:1",
+                          "1201 V3.2:1"}));
+    const xml::Element outer = doc.selectSingleNode(QStringLiteral("*/P[1]"));
+    QCOMPARE(outer.getAttribute(QStringLiteral("Probenahme_Datum")), QStringLiteral("01.03.2004"));
+    QCOMPARE(outer.getAttribute(QStringLiteral("Probenahme_Uhrzeit")), QStringLiteral("08:00"));
+
+    xml::Document fresh;
+    QVERIFY(fresh.load(testDataPath(QStringLiteral("plausibility_nested.qd"))));
+    const CheckResult first = CheckPlausibility(HeaderCheckInputFromKopf(fresh, m_Ref), fresh, m_Ref, {});
+    QCOMPARE(first.place, faults.first().place);
+    QCOMPARE(first.outcome.text(), faults.first().outcome.text());
 }
 
 QTEST_GUILESS_MAIN(TestFullCheck)

@@ -48,6 +48,7 @@ private slots:
     void missingCatalogue();
     void emptyReferenceDocument();
     void indexFollowsChanges();
+    void listsCountByTheirTagName();
     void separateReferenceObjects();
     void processWideReferenceData();
 
@@ -393,6 +394,29 @@ void TestSubKeys::indexFollowsChanges()
     InvalidateSubKeyIndex(&ref);
     QVERIFY(!HasSubKeys(ref, QStringLiteral("4711")));
     QVERIFY(HasSubKeys(ref, QStringLiteral("4713")));
+}
+
+void TestSubKeys::listsCountByTheirTagName()
+{
+    // A list counts by its tag name as written: in a default namespace it counts, with a
+    // prefix it does not. Lists in a new order give the rows in the new order.
+    CReferenceData ref;
+    QVERIFY(ref.document().loadXML(QStringLiteral(
+        "<Schluesseldaten xmlns:x=\"urn:x\">"
+        "<Unterschluessel><Z PmtNr=\"4711\" Pos=\"1\" Code=\"A\"/></Unterschluessel>"
+        "<Unterschluessel xmlns=\"urn:y\"><Z PmtNr=\"4711\" Pos=\"1\" Code=\"B\"/></Unterschluessel>"
+        "<x:Unterschluessel><Z PmtNr=\"4711\" Pos=\"1\" Code=\"C\"/></x:Unterschluessel>"
+        "</Schluesseldaten>")));
+    QCOMPARE(Describe(SubKeyRows(ref, QStringLiteral("4711"))), QStringLiteral("1:A,1:B"));
+    xml::Element root = ref.root();
+    const xml::Element first = root.firstChildElement();
+    const xml::Element second = first.nextSiblingElement();
+    root.insertBefore(second, first);
+    QCOMPARE(Describe(SubKeyRows(ref, QStringLiteral("4711"))), QStringLiteral("1:B,1:A"));
+    root.removeChild(first);
+    QCOMPARE(Describe(SubKeyRows(ref, QStringLiteral("4711"))), QStringLiteral("1:B"));
+    QVERIFY(ValidateSubKey(ref, QStringLiteral("4711"), QStringLiteral("B")));
+    QVERIFY(!ValidateSubKey(ref, QStringLiteral("4711"), QStringLiteral("A")));
 }
 
 void TestSubKeys::separateReferenceObjects()

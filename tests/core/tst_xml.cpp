@@ -21,6 +21,13 @@ private slots:
     void selectionFollowsDocumentOrder();
     void walkFindsWhatXPathSelects_data();
     void walkFindsWhatXPathSelects();
+    void groupsHoldWhatXPathSelects_data();
+    void groupsHoldWhatXPathSelects();
+    void attributesInOnePassReadAsOne_data();
+    void attributesInOnePassReadAsOne();
+    void tagNameTestWithoutText_data();
+    void tagNameTestWithoutText();
+    void siblingWalkTakesTheChildElements();
     void childCountAgreesWithXPath_data();
     void childCountAgreesWithXPath();
     void variablesAreNeverQueryText_data();
@@ -214,6 +221,121 @@ void TestXml::walkFindsWhatXPathSelects()
     QVERIFY(!selected.isEmpty() || name == "W");
     QCOMPARE(walked.size(), selected.size());
     QVERIFY(walked == selected);
+}
+
+// The outer elements are those ".//P" selects, and each one's inner elements those ".//W"
+// selects from it: at any depth, through other elements, below a nested P (then in both), none
+// outside every P, none of a namespace, none from an entity's contents.
+void TestXml::groupsHoldWhatXPathSelects_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("flat") << "<D><K/><P><W/><W/></P><P/><P><W/></P></D>";
+    QTest::newRow("value outside any sampling") << "<D><W ID='1'/><P><W ID='2'/></P><W ID='3'/></D>";
+    QTest::newRow("deeper and nested")
+        << "<D><P ID='1'><W ID='2'/><X><W ID='3'/></X><P ID='4'><W ID='5'/><P ID='6'/></P><W ID='7'/></P>"
+           "<Q><P ID='8'><W ID='9'/></P></Q></D>";
+    QTest::newRow("last in the document") << "<P><W/><P><X><W/></X></P></P>";
+    QTest::newRow("a sampling below a value") << "<D><P><W><P><W/></P></W></P></D>";
+    QTest::newRow("namespaced twins") << "<D xmlns:n='urn:x'><n:P><W/></n:P><P><n:W/><W xmlns='urn:y'/><W/></P></D>";
+    QTest::newRow("text, comments and entities")
+        << "<!DOCTYPE D [<!ELEMENT W ANY><!ENTITY e '<W>in</W>'>]><D><P>a<!--c--><W>&e;</W>&e;<?pi?></P>t</D>";
+    QTest::newRow("no sampling") << "<D><W/></D>";
+}
+
+void TestXml::groupsHoldWhatXPathSelects()
+{
+    QFETCH(QString, document);
+    xml::Document doc;
+    QVERIFY(doc.loadXML(document));
+    const xml::ElementGroups g = doc.descendantGroups("P", "W");
+    QVERIFY(g.outers == doc.selectNodes(".//P").elements());
+    QCOMPARE(g.begin.size(), g.outers.size());
+    QCOMPARE(g.end.size(), g.outers.size());
+    for (qsizetype k = 0; k < g.outers.size(); ++k) {
+        const QList<xml::Element> expected = g.outers.at(k).selectNodes(".//W").elements();
+        QList<xml::Element> inner;
+        for (qsizetype i = 0; i < g.innerCount(k); ++i)
+            inner.append(g.inner(k, i));
+        QVERIFY2(inner == expected, qPrintable(QStringLiteral("sampling %1").arg(k + 1)));
+    }
+    // Each inner element once: those below some P, in document order.
+    QVERIFY(g.inners == doc.selectNodes(".//W[ancestor::P]").elements());
+}
+
+// Several attributes read in one pass give what each read alone gives, whatever the form of
+// the value; the others of the pass (one before, one absent) are not disturbed.
+void TestXml::attributesInOnePassReadAsOne_data()
+{
+    attributeReadsItsWholeValue_data();
+}
+
+void TestXml::attributesInOnePassReadAsOne()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    xml::Document doc;
+    QVERIFY(doc.loadXML(document));
+    const xml::Element r = doc.documentElement();
+    const QByteArray n = name.toUtf8();
+    const char *const names[] = {"a", n.constData(), "fehlt", "a"};
+    QString values[4];
+    r.getAttributes(names, values, 4);
+    QCOMPARE(values[1], value);
+    QCOMPARE(values[0], r.getAttribute("a"));
+    QCOMPARE(values[2], QString());
+    QCOMPARE(values[3], values[0]);
+    // More names than one pass holds are read one by one, to the same values.
+    QList<QByteArray> many;
+    for (int k = 0; k < 20; ++k)
+        many.append(k == 17 ? n : QByteArray("x") + QByteArray::number(k));
+    QList<const char *> manyNames;
+    for (const QByteArray &m : std::as_const(many))
+        manyNames.append(m.constData());
+    QString manyValues[20];
+    r.getAttributes(manyNames.constData(), manyValues, 20);
+    QCOMPARE(manyValues[17], value);
+    QCOMPARE(manyValues[3], QString());
+}
+
+void TestXml::tagNameTestWithoutText_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "<Unterschluessel/>" << "Unterschluessel";
+    QTest::newRow("other") << "<Unterschluessel2/>" << "Unterschluessel";
+    QTest::newRow("shorter") << "<Unter/>" << "Unterschluessel";
+    QTest::newRow("default namespace") << "<Unterschluessel xmlns='urn:x'/>" << "Unterschluessel";
+    QTest::newRow("prefix") << "<x:Unterschluessel xmlns:x='urn:x'/>" << "Unterschluessel";
+    QTest::newRow("prefix asked for") << "<x:Unterschluessel xmlns:x='urn:x'/>" << "x:Unterschluessel";
+    QTest::newRow("other prefix") << "<y:Unterschluessel xmlns:y='urn:x'/>" << "x:Unterschluessel";
+    QTest::newRow("beyond ASCII") << "<Änderung/>" << "Änderung";
+}
+
+// hasTagName answers as comparing tagName() does.
+void TestXml::tagNameTestWithoutText()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, name);
+    xml::Document doc;
+    QVERIFY(doc.loadXML(document));
+    const xml::Element r = doc.documentElement();
+    QCOMPARE(r.hasTagName(name.toUtf8().constData()), r.tagName() == name);
+}
+
+void TestXml::siblingWalkTakesTheChildElements()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QStringLiteral("<r>t<a/><!--c--><b><c/></b>u<?pi?><d/>v</r>")));
+    const xml::Element r = doc.documentElement();
+    QList<xml::Element> walked;
+    for (xml::Element e = r.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        walked.append(e);
+    QCOMPARE(walked.size(), 3);
+    QVERIFY(walked == r.childElements());
+    QVERIFY(r.firstChildElement().firstChildElement().isNull());
+    QVERIFY(xml::Element().firstChildElement().isNull());
+    QVERIFY(xml::Element().nextSiblingElement().isNull());
 }
 
 // countChildElements(name) against XPath's "count(name)" at every element: namespaced twins,
