@@ -124,7 +124,7 @@ public:
     int PdfPartCount() const { return m_PartHtml.isEmpty() ? 1 : int(m_PartHtml.size()); }
     // The pages printed at a time when the PDF is made from the page in one file (see
     // CPdfRenderJob::SetPagesPerPart; 0 prints them at once, -1, the default, leaves the
-    // choice to the job). Takes effect at the next PDF.
+    // choice to the job, which prints them at once). Takes effect at the next PDF.
     void SetPagesPerPart(int nPages) { m_nPagesPerPart = nPages; }
     int PagesPerPart() const { return m_nPagesPerPart; }
     // The PDFs the engine made for the last whole PDF (its parts, or 1), 0 before the first.

@@ -12,17 +12,21 @@
 // Every page of the finished PDF carries the print date and its number in the bottom margin
 // (PdfPageFooter), so every PDF of a report, on paper, in the preview and in a file, has them.
 //
-// A long report is printed in parts, so the engine never holds the printed pages of the whole
-// report at once; the parts' PDFs are joined into one before the footer is stamped, so the
-// pages are numbered over the whole report. One HTML file is printed in page ranges, one after
-// the other, by the browser that loaded it: each range's pages are those of the whole print (the
-// same layout), whatever the report's page breaks. The engine cuts a range at the document's
-// end, so a part with fewer pages than asked for is the last; a range wholly beyond the end,
-// though, gives every page. So each range after the first begins with the last page of the
-// one before, which is left out when the parts are joined.
-// A report may also be given in parts (HTML files cut where the report forces a new page,
-// xml::Stylesheet::Parts): each part is then laid out and printed whole by a browser of its
-// own, one after the other.
+// A long report may be given in parts (HTML files cut where the report forces a new page,
+// xml::Stylesheet::Parts): each part is then laid out and printed by a browser of its own, one
+// after the other, and the parts' PDFs are joined into one before the footer is stamped, so
+// the pages are numbered over the whole report. The engine then never holds the layout of more
+// than one part.
+//
+// One HTML file can also be printed in page ranges, one after the other, by the browser that
+// loaded it (SetPagesPerPart): each range's pages are those of the whole print, whatever the
+// report's page breaks. The engine cuts a range at the document's end, so a part with fewer
+// pages than asked for is the last; for a range wholly beyond the end, though, it prints every
+// page. So each range after the first begins with the last page of the one before, which is
+// left out when the parts are joined. This engine lays the whole page out again for every
+// range and holds more memory meanwhile than printing it at once (850 pages of "Report 1":
+// +2.1 GB in ranges of 200 pages against +1.5 GB at once, and five times the time), so ranges
+// are off unless asked for.
 
 #include <QObject>
 #include <QPointer>
@@ -66,13 +70,11 @@ public:
     // Whether the HTML file is a whole report (pages numbered "n von N", the default) or the
     // beginning of one that goes on (pages numbered without a count). Set before Start.
     void SetPageCount(PdfPageFooter::Count count) { m_PageCount = count; }
-    // The pages printed at a time from one HTML file (the default: kDefaultPagesPerPart); 0
-    // prints it at once. Set before Start.
+    // The pages printed at a time from one HTML file; 0, the default, prints it at once. Set
+    // before Start.
     void SetPagesPerPart(int nPages) { m_nPagesPerPart = nPages; }
     // The PDFs the engine made for this job so far (parts, or the whole report in one).
     int PartsPrinted() const { return m_nPartsPrinted; }
-
-    static constexpr int kDefaultPagesPerPart = 200;
 
     // Waits, processing window events, until the job ends. Returns Succeeded().
     bool Wait();
@@ -115,7 +117,7 @@ private:
     int m_nLoadTimeoutMs = -1;
     QString m_sWriteFailure;
     PdfPageFooter::Count m_PageCount = PdfPageFooter::Count::Known;
-    int m_nPagesPerPart = kDefaultPagesPerPart;
+    int m_nPagesPerPart = 0;
     int m_nFirstPage = 1;         // the range being printed
     int m_nLastPage = 1;
     QList<int> m_LeftOut;         // for each PDF in m_PartPdfs, its leading pages printed before
