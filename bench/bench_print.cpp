@@ -10,13 +10,16 @@
 //     range), and whether pdftotext finds the parameter names in it.
 // Asserts nothing: the figures depend on the machine.
 //
-// With --page-breaks the report has a page break before each sampling (the check box of the
-// view), so the view makes its PDF in parts; --compare-whole then previews it a second time with
-// the PDF made in one piece, and prints both against the engine's PDF alone: the time until all
-// pages are shown and what making the PDF adds to the memory the view holds.
+// The view makes the PDF of a long report in parts: page ranges printed one after the other
+// (--pages-per-part N sets their size, 0 prints the report at once) or, with --page-breaks (a
+// page break before each sampling, the check box of the view), HTML parts that begin at those
+// breaks. --compare-whole previews the report a second time with the PDF made in one piece, and
+// prints both against the engine's PDF alone (made in one piece): the time until all pages are
+// shown and what making the PDF adds to the memory the view holds.
 //
 //   bench_print [--samplings N] [--large-samplings N] [--values N] [--parameters N] [--keep]
-//               [--skip-large] [--page-breaks] [--compare-whole] [--preview-only] [--no-scroll]
+//               [--skip-large] [--page-breaks] [--pages-per-part N] [--compare-whole]
+//               [--preview-only] [--no-scroll]
 
 #include "ui/Platform.h"
 #include "document/ReferenceData.h"
@@ -196,13 +199,15 @@ struct RunOptions
     bool bPageBreaks = false;   // the report with a page break before each sampling
     bool bCompareWhole = false; // the preview again with the PDF made in one piece
     bool bPreviewOnly = false;  // no print to file
+    int nPagesPerPart = -1;     // the pages printed at a time; -1: the view's choice
 };
 
 // What one preview of the view's report measured.
 struct PreviewFigures
 {
     bool ok = false;
-    int nParts = 1;
+    int nParts = 1;    // parts cut from the page
+    int nPrinted = 0;  // PDFs the engine made
     Memory view;       // the view alone, before the click
     Memory atFirst;    // with the preview's first page
     Memory peakMaking; // highest while the whole PDF is made
@@ -244,6 +249,8 @@ PreviewFigures MeasurePreview(CAnsichtDruckenDlg &dlg, bool bScrollAll)
         sample.start();
         WaitUntil(
             [&] {
+                if (const CPdfRenderJob *job = dlg.findChild<CPdfRenderJob *>())
+                    f.nPrinted = qMax(f.nPrinted, job->PartsPrinted());
                 if (sample.elapsed() > 250) {
                     sample.restart();
                     const Memory m = ProcessTreeMemory();
@@ -282,9 +289,10 @@ PreviewFigures MeasurePreview(CAnsichtDruckenDlg &dlg, bool bScrollAll)
 
 void PrintPreviewFigures(const char *label, const PreviewFigures &f, bool bScrollAll)
 {
-    std::printf("preview %s (%d part%s) of %d pages: first page drawn %.2f s after the click (%d pages shown first);"
-                " all pages shown after %.2f s\n",
-                label, f.nParts, f.nParts == 1 ? "" : "s", f.nPages, f.firstPage, f.nFirstPages, f.wholeDocument);
+    std::printf("preview %s (%d part%s cut, %d PDF%s printed) of %d pages: first page drawn %.2f s after the click"
+                " (%d pages shown first); all pages shown after %.2f s\n",
+                label, f.nParts, f.nParts == 1 ? "" : "s", f.nPrinted, f.nPrinted == 1 ? "" : "s", f.nPages, f.firstPage,
+                f.nFirstPages, f.wholeDocument);
     std::printf("  memory of the view before the click: %s\n", qPrintable(Describe(f.view)));
     std::printf("  memory with the first page: %s\n", qPrintable(Describe(f.atFirst)));
     std::printf("  highest memory while the whole PDF was made: %s; %+.0f MB proportional over the view\n",
@@ -326,6 +334,7 @@ bool Run(const bench::Settings &s, bool bScrollAll, const RunOptions &run)
                 run.bPageBreaks ? ", a page break before each sampling" : "");
     CAnsichtDruckenDlg dlg(files.qdPath);
     dlg.SetDocuments(&doc, &ref);
+    dlg.SetPagesPerPart(run.nPagesPerPart);
     dlg.SetMainWindow(nullptr);
     QElapsedTimer open;
     open.start();
@@ -357,11 +366,14 @@ bool Run(const bench::Settings &s, bool bScrollAll, const RunOptions &run)
     PreviewFigures inOnePiece;
     if (run.bCompareWhole) {
         const int nPartNodes = dlg.PartNodes();
+        const int nPagesPerPart = dlg.PagesPerPart();
         dlg.SetPartNodes(0);
+        dlg.SetPagesPerPart(0);
         if (!RenderAgain(dlg))
             return false;
         inOnePiece = MeasurePreview(dlg, false);
         dlg.SetPartNodes(nPartNodes);
+        dlg.SetPagesPerPart(nPagesPerPart);
         if (!inOnePiece.ok) {
             std::fprintf(stderr, "%s: the preview in one piece showed no page\n", kProgram);
             return false;
@@ -369,15 +381,17 @@ bool Run(const bench::Settings &s, bool bScrollAll, const RunOptions &run)
         PrintPreviewFigures("with the PDF in one piece", inOnePiece, false);
     }
 
-    // The engine's PDF alone: the page loaded and printed by a browser of its own, as the batch
-    // tool does.
+    // The engine's PDF alone: the page loaded by a browser of its own and printed at once.
     const QString enginePdf = files.filePath("engine.pdf");
     QElapsedTimer engine;
     engine.start();
-    QString why;
-    if (!CPdfRenderJob::HtmlFileToPdf(dlg.TempFilePath(), enginePdf, &why)) {
-        std::fprintf(stderr, "%s: the engine made no PDF: %s\n", kProgram, qPrintable(why));
-        return false;
+    {
+        CPdfRenderJob job(dlg.TempFilePath(), enginePdf);
+        job.SetPagesPerPart(0);
+        if (!job.Wait()) {
+            std::fprintf(stderr, "%s: the engine made no PDF\n", kProgram);
+            return false;
+        }
     }
     const double engineSeconds = Seconds(engine);
     const qint64 engineSize = QFileInfo(enginePdf).size();
@@ -467,6 +481,7 @@ int main(int argc, char *argv[])
     RunOptions run;
     bool bNoScroll = false;
     options.flag("--page-breaks", &run.bPageBreaks);
+    options.number("--pages-per-part", &run.nPagesPerPart);
     options.flag("--compare-whole", &run.bCompareWhole);
     options.flag("--preview-only", &run.bPreviewOnly);
     options.flag("--no-scroll", &bNoScroll);

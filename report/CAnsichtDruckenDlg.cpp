@@ -407,6 +407,8 @@ void CAnsichtDruckenDlg::StartPdf()
     // A browser of its own loads the page and prints it, as the batch tool does: the engine
     // does not print a page again once it has been loaded anew after printing.
     auto *job = new CPdfRenderJob(WritePartFiles(), m_sPdfPath, m_pBrowser->size(), this);
+    if (m_nPagesPerPart >= 0)
+        job->SetPagesPerPart(m_nPagesPerPart);
     m_pPdfJob = job;
     connect(job, &CPdfRenderJob::Finished, this, [this, job](bool ok) { OnPdfFinished(job, ok); });
     UpdateControls();
@@ -419,6 +421,7 @@ void CAnsichtDruckenDlg::OnPdfFinished(CPdfRenderJob *job, bool ok)
     if (job != m_pPdfJob)
         return;
     m_pPdfJob = nullptr;
+    m_nPartsPrinted = job->PartsPrinted();
     job->deleteLater();
     UpdateControls();
     if (m_bClosing)

@@ -122,6 +122,13 @@ public:
     int PartNodes() const { return m_nPartNodes; }
     // The number of parts in which the PDF of the last rendering is made (1: in one piece).
     int PdfPartCount() const { return m_PartHtml.isEmpty() ? 1 : int(m_PartHtml.size()); }
+    // The pages printed at a time when the PDF is made from the page in one file (see
+    // CPdfRenderJob::SetPagesPerPart; 0 prints them at once, -1, the default, leaves the
+    // choice to the job, which prints them at once). Takes effect at the next PDF.
+    void SetPagesPerPart(int nPages) { m_nPagesPerPart = nPages; }
+    int PagesPerPart() const { return m_nPagesPerPart; }
+    // The PDFs the engine made for the last whole PDF (its parts, or 1), 0 before the first.
+    int PdfPartsPrinted() const { return m_nPartsPrinted; }
     // Whether the whole PDF is being made now.
     bool IsMakingPdf() const;
 
@@ -184,6 +191,8 @@ private:
     int m_nPartNodes;
     QStringList m_PartHtml;             // the page in parts, empty when it has none
     int m_nPartFiles = 0;               // part files written so far (removed on closing)
+    int m_nPagesPerPart = -1;
+    int m_nPartsPrinted = 0;
     bool m_bWaiting = false; // a command waits for a PDF
     CDruckvorschauDlg *m_pPreview = nullptr;
 };

@@ -130,7 +130,7 @@ bool StampBytes(const QByteArray &bytes, const QString &pdfPath, const QMarginsF
 }
 
 bool JoinAndStamp(const QList<QByteArray> &parts, const QString &pdfPath, const QMarginsF &marginsPt,
-                  const QDate &printDate, Count count, QByteArray *pStamped, QString *why)
+                  const QDate &printDate, Count count, QByteArray *pStamped, QString *why, const QList<int> &leftOut)
 {
     QByteArray &stamped = *pStamped;
     if (parts.isEmpty())
@@ -143,13 +143,21 @@ bool JoinAndStamp(const QList<QByteArray> &parts, const QString &pdfPath, const 
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile(name.c_str(), parts.first().constData(), size_t(parts.first().size()));
         QPDFPageDocumentHelper document(pdf);
+        const auto leadingLeftOut = [&leftOut](qsizetype part) { return part < leftOut.size() ? leftOut.at(part) : 0; };
+        {
+            const std::vector<QPDFPageObjectHelper> first = document.getAllPages();
+            for (int n = 0; n < leadingLeftOut(0) && size_t(n) < first.size(); ++n)
+                document.removePage(first[size_t(n)]);
+        }
         std::vector<std::unique_ptr<QPDF>> others;
         for (qsizetype i = 1; i < parts.size(); ++i) {
             auto other = std::make_unique<QPDF>();
             other->setSuppressWarnings(true);
             other->processMemoryFile(name.c_str(), parts.at(i).constData(), size_t(parts.at(i).size()));
+            int n = 0;
             for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(*other).getAllPages())
-                document.addPage(page, false);
+                if (n++ >= leadingLeftOut(i))
+                    document.addPage(page, false);
             others.push_back(std::move(other));
         }
         std::vector<QPDFPageObjectHelper> pages = document.getAllPages();
@@ -182,6 +190,18 @@ bool JoinAndStamp(const QList<QByteArray> &parts, const QString &pdfPath, const 
         return Fail(why, FormatMessage(9667, {QDir::toNativeSeparators(pdfPath), QString::fromLocal8Bit(e.what())}));
     }
     return true;
+}
+
+int PageCount(const QByteArray &bytes)
+{
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processMemoryFile("part", bytes.constData(), size_t(bytes.size()));
+        return int(QPDFPageDocumentHelper(pdf).getAllPages().size());
+    } catch (const std::exception &) {
+        return -1;
+    }
 }
 
 bool Stamp(const QString &pdfPath, const QMarginsF &marginsPt, const QDate &printDate, Count count, QString *why)

@@ -37,8 +37,13 @@ bool StampBytes(const QByteArray &pdf, const QString &pdfPath, const QMarginsF &
 // The PDFs `parts` (a report printed in parts) joined into one, the pages of each part after
 // those of the one before, with the footer on every page numbered over the whole. The joined
 // document keeps the first part's catalogue and document information. *pStamped receives it;
-// `pdfPath` only names the document in a message.
+// `pdfPath` only names the document in a message. `leftOut`, when given, holds for each part
+// the number of its leading pages that are not taken (pages the part before ends with).
 bool JoinAndStamp(const QList<QByteArray> &parts, const QString &pdfPath, const QMarginsF &marginsPt,
-                  const QDate &printDate, Count count, QByteArray *pStamped, QString *why = nullptr);
+                  const QDate &printDate, Count count, QByteArray *pStamped, QString *why = nullptr,
+                  const QList<int> &leftOut = {});
+
+// The number of pages of the PDF `pdf`, or -1 when it cannot be read.
+int PageCount(const QByteArray &pdf);
 
 } // namespace PdfPageFooter

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageRanges>
 #include <QPointer>
 #include <QTimer>
 
@@ -89,27 +90,51 @@ void CPdfRenderJob::OnLoaded(bool ok)
         Finish(Failure::NotLoaded);
         return;
     }
+    m_nFirstPage = 1;
+    m_nLastPage = m_nPagesPerPart;
+    if (PrintsRanges())
+        PrintPages(m_nFirstPage, m_nLastPage);
+    else
+        PrintPages(0, 0);
+}
+
+void CPdfRenderJob::PrintPages(int first, int last)
+{
     // The engine hands the PDF over in memory; the program's one writer puts it on disk,
     // whole or not at all, and readable by the user alone: it is the user's data in a shared
     // temporary directory. A job that ended meanwhile takes no notice of a late answer.
+    QPageRanges ranges;
+    if (first > 0)
+        ranges.addRange(first, last);
     QPointer<CPdfRenderJob> self(this);
     m_pBrowser->printToPdf(
         [self](const QByteArray &pdf) {
-            if (self)
-                self->OnPdfMade(pdf);
+            if (!self)
+                return;
+            ++self->m_nPartsPrinted;
+            // The next range is asked for once the engine has finished with this one.
+            QTimer::singleShot(0, self, [self, pdf] {
+                if (self)
+                    self->OnPdfMade(pdf);
+            });
         },
-        ReportView::A4PageLayout());
+        ReportView::A4PageLayout(), ranges);
 }
 
 void CPdfRenderJob::OnPdfMade(const QByteArray &pdf)
 {
     if (m_bDone)
         return;
+    if (PrintsRanges()) {
+        OnRangeMade(pdf);
+        return;
+    }
     if (pdf.isEmpty()) {
         Finish(Failure::NotWritten);
         return;
     }
     m_PartPdfs.append(pdf);
+    m_LeftOut.append(0);
     if (m_nPart + 1 < m_HtmlPaths.size()) {
         // The next part is loaded once the browser of this one, and with it the engine's
         // layout of this part, is gone.
@@ -124,12 +149,46 @@ void CPdfRenderJob::OnPdfMade(const QByteArray &pdf)
         ended->deleteLater();
         return;
     }
+    JoinAndWrite();
+}
+
+void CPdfRenderJob::OnRangeMade(const QByteArray &pdf)
+{
+    // Pages asked for: those of the range, the page before it (printed already) included.
+    const int nAsked = m_nLastPage - m_nFirstPage + 1;
+    const int nPages = pdf.isEmpty() ? 0 : PdfPageFooter::PageCount(pdf);
+    if (nPages <= 0 || nPages > nAsked) {
+        // No PDF, or not the pages asked for (an engine that printed the whole page).
+        Finish(Failure::NotWritten);
+        return;
+    }
+    // Every range after the first begins with a page printed already.
+    const int nOverlap = m_PartPdfs.isEmpty() ? 0 : 1;
+    if (nPages > nOverlap) {
+        m_PartPdfs.append(pdf);
+        m_LeftOut.append(nOverlap);
+    }
+    if (nPages < nAsked) {
+        // The engine cut the range at the report's end.
+        JoinAndWrite();
+        return;
+    }
+    // The next range begins with this one's last page, so it always lies partly within the
+    // report: a range wholly beyond the end makes this engine print every page.
+    m_nFirstPage = m_nLastPage;
+    m_nLastPage = m_nFirstPage + m_nPagesPerPart;
+    PrintPages(m_nFirstPage, m_nLastPage);
+}
+
+void CPdfRenderJob::JoinAndWrite()
+{
     // Every page gets the print date and its number over the whole report in the bottom margin
     // of the layout the page was printed with; then the PDF goes to disk in one piece.
     QByteArray stamped;
     const QList<QByteArray> parts = std::exchange(m_PartPdfs, {});
+    const QList<int> leftOut = std::exchange(m_LeftOut, {});
     if (!PdfPageFooter::JoinAndStamp(parts, m_sPdfPath, ReportView::A4PageLayout().margins(QPageLayout::Point),
-                                     QDate::currentDate(), m_PageCount, &stamped, &m_sWriteFailure)) {
+                                     QDate::currentDate(), m_PageCount, &stamped, &m_sWriteFailure, leftOut)) {
         Finish(Failure::NotWritten);
         return;
     }
@@ -144,6 +203,7 @@ void CPdfRenderJob::Finish(Failure failure)
     m_bDone = true;
     m_failure = failure;
     m_PartPdfs.clear();
+    m_LeftOut.clear();
     // The browser (and with it the engine's copy of the page) goes once its signal has
     // returned.
     if (m_pBrowser) {

@@ -17,6 +17,16 @@
 // after the other, and the parts' PDFs are joined into one before the footer is stamped, so
 // the pages are numbered over the whole report. The engine then never holds the layout of more
 // than one part.
+//
+// One HTML file can also be printed in page ranges, one after the other, by the browser that
+// loaded it (SetPagesPerPart): each range's pages are those of the whole print, whatever the
+// report's page breaks. The engine cuts a range at the document's end, so a part with fewer
+// pages than asked for is the last; for a range wholly beyond the end, though, it prints every
+// page. So each range after the first begins with the last page of the one before, which is
+// left out when the parts are joined. This engine lays the whole page out again for every
+// range and holds more memory meanwhile than printing it at once (850 pages of "Report 1":
+// +2.1 GB in ranges of 200 pages against +1.5 GB at once, and five times the time), so ranges
+// are off unless asked for.
 
 #include <QObject>
 #include <QPointer>
@@ -60,6 +70,11 @@ public:
     // Whether the HTML file is a whole report (pages numbered "n von N", the default) or the
     // beginning of one that goes on (pages numbered without a count). Set before Start.
     void SetPageCount(PdfPageFooter::Count count) { m_PageCount = count; }
+    // The pages printed at a time from one HTML file; 0, the default, prints it at once. Set
+    // before Start.
+    void SetPagesPerPart(int nPages) { m_nPagesPerPart = nPages; }
+    // The PDFs the engine made for this job so far (parts, or the whole report in one).
+    int PartsPrinted() const { return m_nPartsPrinted; }
 
     // Waits, processing window events, until the job ends. Returns Succeeded().
     bool Wait();
@@ -79,6 +94,14 @@ private:
     void StartPart();
     void OnLoaded(bool ok);
     void OnPdfMade(const QByteArray &pdf);
+    // Whether the one HTML file is printed in page ranges.
+    bool PrintsRanges() const { return m_nPagesPerPart > 0 && m_HtmlPaths.size() == 1; }
+    // Asks the engine for the PDF of pages `first` to `last` (1-based) of the loaded page, or
+    // of all its pages when `first` is 0.
+    void PrintPages(int first, int last);
+    void OnRangeMade(const QByteArray &pdf);
+    // Joins the parts, stamps the footer and writes the PDF; ends the job.
+    void JoinAndWrite();
     void Finish(Failure failure);
 
     QStringList m_HtmlPaths;
@@ -94,4 +117,9 @@ private:
     int m_nLoadTimeoutMs = -1;
     QString m_sWriteFailure;
     PdfPageFooter::Count m_PageCount = PdfPageFooter::Count::Known;
+    int m_nPagesPerPart = 0;
+    int m_nFirstPage = 1;         // the range being printed
+    int m_nLastPage = 1;
+    QList<int> m_LeftOut;         // for each PDF in m_PartPdfs, its leading pages printed before
+    int m_nPartsPrinted = 0;
 };

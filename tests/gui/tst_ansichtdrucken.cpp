@@ -1038,37 +1038,57 @@ void TestAnsichtDrucken::viewOpensWhereItWasLeft()
 void TestAnsichtDrucken::pdfInPartsHasTheWholeReportsPages_data()
 {
     QTest::addColumn<int>("report"); // the place in the report list
+    QTest::addColumn<bool>("pageBreaks");
     QTest::addColumn<int>("partNodes");
-    QTest::addColumn<int>("parts");
+    QTest::addColumn<int>("pagesPerPart");
+    QTest::addColumn<int>("parts"); // the parts cut from the page
     // Each sampling fills about two pages, so each part holds several.
-    QTest::newRow("Report 1, a part per sampling") << 0 << 1 << 3;
-    QTest::newRow("Schnittstellenformat, a part per sampling") << 1 << 1 << 3;
+    QTest::newRow("Report 1, a part per sampling") << 0 << true << 1 << 0 << 3;
+    QTest::newRow("Schnittstellenformat, a part per sampling") << 1 << true << 1 << 0 << 3;
+    // Without parts cut from the page it is printed in ranges of pages; the last range is
+    // full (a page each) or not.
+    QTest::newRow("Report 1, ranges of a page") << 0 << false << 0 << 1 << 1;
+    QTest::newRow("Report 1, ranges of two pages") << 0 << false << 0 << 2 << 1;
+    QTest::newRow("Report 1, ranges of four pages") << 0 << false << 0 << 4 << 1;
+    QTest::newRow("Schnittstellenformat, ranges of two pages") << 1 << false << 0 << 2 << 1;
+    QTest::newRow("Report 1 with page breaks, ranges of two pages") << 0 << true << 0 << 2 << 1;
 }
 
-// The PDF of a report with a page per sampling, made in parts that begin at the samplings'
-// page breaks and joined, has the pages of the PDF made at once: the same words in the same
-// places on every page, the footer numbering the pages over the whole report.
-void TestAnsichtDrucken::pdfInPartsHasTheWholeReportsPages()
+// A long report: the realistic fixture with each sampling's values three times.
+static bool LoadLongReport(xml::Document &doc)
 {
-    QFETCH(int, report);
-    QFETCH(int, partNodes);
-    QFETCH(int, parts);
-    // The realistic fixture with each sampling's values three times.
-    xml::Document doc;
-    QVERIFY(doc.load(testDataPath(QStringLiteral("report_realistic.qd"))));
+    if (!doc.load(testDataPath(QStringLiteral("report_realistic.qd"))))
+        return false;
     for (xml::Element sampling : doc.documentElement().selectNodes(QStringLiteral("P")).elements()) {
         const QList<xml::Element> values = sampling.selectNodes(QStringLiteral("W")).elements();
         for (int round = 0; round < 2; ++round)
             for (const xml::Element &value : values)
                 sampling.appendChild(value.cloneNode());
     }
+    return true;
+}
+
+// The PDF of a long report, made in parts (HTML parts that begin at the samplings' page
+// breaks, or page ranges of the whole page) and joined, has the pages of the PDF made at once:
+// the same words in the same places on every page, the footer numbering the pages over the
+// whole report.
+void TestAnsichtDrucken::pdfInPartsHasTheWholeReportsPages()
+{
+    QFETCH(int, report);
+    QFETCH(bool, pageBreaks);
+    QFETCH(int, partNodes);
+    QFETCH(int, pagesPerPart);
+    QFETCH(int, parts);
+    xml::Document doc;
+    QVERIFY(LoadLongReport(doc));
 
     ScopedPrintDialogRecorder printDialog;
     ScopedMessageRecorder messages;
-    auto pdfOf = [&](int nodes, const QString &target, int *pParts) {
+    auto pdfOf = [&](int nodes, int pages, const QString &target, int *pParts, int *pPrinted) {
         CAnsichtDruckenDlg dlg(QStringLiteral("lang.qd"));
         dlg.SetDocuments(&doc, &m_Ref);
         dlg.SetPartNodes(nodes);
+        dlg.SetPagesPerPart(pages);
         CMessdatenApp::SetMainWindow(nullptr);
         QSignalSpy spy(dlg.Browser(), &ReportView::DocumentComplete);
         dlg.show();
@@ -1079,25 +1099,31 @@ void TestAnsichtDrucken::pdfInPartsHasTheWholeReportsPages()
             if (!waitForRendering(dlg, 1, spy))
                 return false;
         }
-        const int completed = int(spy.count());
-        QTest::mouseClick(dlg.PageBreakBox(), Qt::LeftButton, {}, dlg.PageBreakBox()->rect().center());
-        if (!waitForRendering(dlg, completed, spy))
-            return false;
+        if (pageBreaks) {
+            const int completed = int(spy.count());
+            QTest::mouseClick(dlg.PageBreakBox(), Qt::LeftButton, {}, dlg.PageBreakBox()->rect().center());
+            if (!waitForRendering(dlg, completed, spy))
+                return false;
+        }
         *pParts = dlg.PdfPartCount();
         QFile::remove(target);
         printDialog.recorder.answers.append(RecordingPrintDialogService::toFile(target));
         QTest::mouseClick(dlg.button(1), Qt::LeftButton);
+        *pPrinted = dlg.PdfPartsPrinted();
         dlg.reject();
         return QFileInfo::exists(target);
     };
     const QString whole = m_TempDir.filePath(QStringLiteral("ganz.pdf"));
     const QString joined = m_TempDir.filePath(QStringLiteral("teile.pdf"));
     int nWholeParts = 0;
+    int nWholePrinted = 0;
     int nParts = 0;
-    QVERIFY(pdfOf(0, whole, &nWholeParts));
-    QVERIFY(pdfOf(partNodes, joined, &nParts));
+    int nPrinted = 0;
+    QVERIFY(pdfOf(0, 0, whole, &nWholeParts, &nWholePrinted));
+    QVERIFY(pdfOf(partNodes, pagesPerPart, joined, &nParts, &nPrinted));
     QVERIFY2(messages.recorder.messages.isEmpty(), qPrintable(messages.recorder.texts().join(QLatin1Char('\n'))));
     QCOMPARE(nWholeParts, 1);
+    QCOMPARE(nWholePrinted, 1);
     QCOMPARE(nParts, parts);
     // The part files went with the view.
     QCOMPARE(leftTemporaryFiles(), QStringList());
@@ -1105,6 +1131,13 @@ void TestAnsichtDrucken::pdfInPartsHasTheWholeReportsPages()
     const int nPages = PdfPageCount(whole);
     QVERIFY2(nPages > 2 * 3 - 1, qPrintable(QString::number(nPages)));
     QCOMPARE(PdfPageCount(joined), nPages);
+    if (pagesPerPart > 0 && parts == 1) {
+        // A range for each pagesPerPart pages, and one that the engine cut at the end (after
+        // a last full range: the last page alone).
+        QCOMPARE(nPrinted, nPages / pagesPerPart + 1);
+    } else {
+        QCOMPARE(nPrinted, parts);
+    }
     int nWords = 0;
     for (int page = 1; page <= nPages; ++page) {
         const QList<PdfWord> words = PdfPageWords(joined, page);
