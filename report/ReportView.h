@@ -13,6 +13,10 @@
 //
 // Printing uses the engine's own page layout of the document (CSS page breaks, background
 // colours: PrintElementBackgrounds is switched on, so coloured rows and headings print).
+//
+// The engine builds each page's accessibility tree (screen readers read the report) and leaves
+// an object per node of it under the view; the view deletes those of pages it no longer shows,
+// so that showing a report again and again does not add a tree's worth of memory each time.
 
 #include <QList>
 #include <QPageLayout>
