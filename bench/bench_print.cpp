@@ -17,9 +17,12 @@
 // prints both against the engine's PDF alone (made in one piece): the time until all pages are
 // shown and what making the PDF adds to the memory the view holds.
 //
+// With --renders N the view renders its report N times more (as on another choice of report or
+// a click on the check box) and prints the memory of the process tree after each; nothing else.
+//
 //   bench_print [--samplings N] [--large-samplings N] [--values N] [--parameters N] [--keep]
 //               [--skip-large] [--page-breaks] [--pages-per-part N] [--compare-whole]
-//               [--preview-only] [--no-scroll]
+//               [--preview-only] [--no-scroll] [--renders N]
 
 #include "ui/Platform.h"
 #include "document/ReferenceData.h"
@@ -200,6 +203,7 @@ struct RunOptions
     bool bCompareWhole = false; // the preview again with the PDF made in one piece
     bool bPreviewOnly = false;  // no print to file
     int nPagesPerPart = -1;     // the pages printed at a time; -1: the view's choice
+    int nRenders = 0;           // > 0: only the memory over that many renderings more
 };
 
 // What one preview of the view's report measured.
@@ -354,6 +358,22 @@ bool Run(const bench::Settings &s, bool bScrollAll, const RunOptions &run)
         }
     }
 
+    if (run.nRenders > 0) {
+        // The memory after each rendering of the same report, once the engine has had a few
+        // seconds to settle after the load; then once more after a longer pause.
+        for (int i = 1; i <= run.nRenders; ++i) {
+            if (!RenderAgain(dlg))
+                return false;
+            WaitUntil([] { return false; }, 3000);
+            std::printf("after rendering %d more: %s\n", i, qPrintable(Describe(ProcessTreeMemory())));
+        }
+        WaitUntil([] { return false; }, 15000);
+        std::printf("15 s later: %s\n", qPrintable(Describe(ProcessTreeMemory())));
+        dlg.reject();
+        Platform::OverrideTempDirectory(QString());
+        return true;
+    }
+
     // The preview as the view makes it; with --compare-whole also with the PDF in one piece,
     // as the view made it before it made long reports in parts.
     PreviewFigures figures = MeasurePreview(dlg, bScrollAll);
@@ -485,6 +505,7 @@ int main(int argc, char *argv[])
     options.flag("--compare-whole", &run.bCompareWhole);
     options.flag("--preview-only", &run.bPreviewOnly);
     options.flag("--no-scroll", &bNoScroll);
+    options.number("--renders", &run.nRenders, 0);
     QString unknown;
     if (!options.parse(app.arguments(), &unknown)) {
         std::fprintf(stderr, "usage: %s %s\n", kProgram, qPrintable(options.synopsis()));

@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QtGlobal>
+#include <QAccessible>
 #include <QBuffer>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -107,6 +109,41 @@ bool SameUrl(const QUrl &a, const QUrl &b)
     return a.matches(b, QUrl::NormalizePathSegments | QUrl::StripTrailingSlash);
 }
 
+// The engine gives every node of a page's accessibility tree a plain QObject, made a child of
+// its parent node's object and, for the document itself, of the view. It never deletes these
+// objects: they outlive their nodes and would pile up in the view with every page it shows (for
+// a report of a hundred pages some hundred thousand objects and a hundred megabytes a time).
+// An object whose node is gone has no accessible interface any longer.
+bool IsNodeObject(const QObject *o)
+{
+    return o->metaObject() == &QObject::staticMetaObject;
+}
+
+bool NodeIsLive(QObject *o)
+{
+    return QAccessible::queryAccessibleInterface(o) != nullptr;
+}
+
+// Deletes the node objects under `o` whose nodes are gone; returns whether `o` or an object under
+// it still belongs to a node (when not, the caller deletes `o` with everything under it).
+bool ReleaseGoneNodes(QObject *o)
+{
+    bool bLive = NodeIsLive(o);
+    QObjectList gone;
+    for (QObject *child : o->children()) {
+        if (!IsNodeObject(child))
+            continue;
+        if (ReleaseGoneNodes(child))
+            bLive = true;
+        else
+            gone.append(child);
+    }
+    if (!bLive)
+        return false;
+    qDeleteAll(gone);
+    return true;
+}
+
 // Runs a local event loop until `done` is set by a signal handler, or the timeout passes
 // (negative: no limit). Returns whether `done` was set.
 bool WaitFor(QEventLoop &loop, const bool &done, int timeoutMs)
@@ -181,6 +218,8 @@ void ReportView::NavigateTo(const QString &path, bool bPrintOnly)
     } else {
         m_LocationUrl = m_RequestedUrl = QUrl(path);
     }
+    // The page shown so far is still there: remember its tree's document to let it go later.
+    TrackAccessibleDocuments();
     m_nReadyState = READYSTATE_LOADING;
     m_bLastLoadOk = false;
     load(m_RequestedUrl);
@@ -192,6 +231,8 @@ void ReportView::onLoadingChanged(const QWebEngineLoadingInfo &info)
     // has started; it must not complete the new one.
     if (!SameUrl(info.url(), m_RequestedUrl))
         return;
+    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+        TrackAccessibleDocuments();
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         m_nReadyState = READYSTATE_LOADING;
@@ -207,6 +248,52 @@ void ReportView::onLoadingChanged(const QWebEngineLoadingInfo &info)
         m_bLastLoadOk = false;
         emit DocumentComplete(info.url(), false);
         break;
+    }
+}
+
+bool ReportView::event(QEvent *e)
+{
+    // The engine gives a new page's tree its document object when the tree arrives, after the
+    // page has loaded, in the same step in which it drops the tree of the page before: once that
+    // step is over, the old tree's objects can go.
+    if (e->type() == QEvent::ChildAdded && !m_bTrackQueued) {
+        const QObject *child = static_cast<QChildEvent *>(e)->child();
+        if (child && IsNodeObject(child)) {
+            m_bTrackQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_bTrackQueued = false;
+                    TrackAccessibleDocuments();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QWebEngineView::event(e);
+}
+
+void ReportView::TrackAccessibleDocuments()
+{
+    // Only objects known to have stood for a page's document are let go: the view may have
+    // plain objects of its own.
+    for (QObject *child : children()) {
+        if (!IsNodeObject(child) || m_AccessibleDocuments.contains(child))
+            continue;
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(child);
+        if (node && node->role() == QAccessible::WebDocument)
+            m_AccessibleDocuments.append(child);
+    }
+    for (auto it = m_AccessibleDocuments.begin(); it != m_AccessibleDocuments.end();) {
+        QObject *document = *it;
+        if (!document) {
+            it = m_AccessibleDocuments.erase(it);
+        } else if (!NodeIsLive(document)) {
+            it = m_AccessibleDocuments.erase(it);
+            if (!ReleaseGoneNodes(document))
+                delete document;
+        } else {
+            ++it;
+        }
     }
 }
 

@@ -13,8 +13,14 @@
 //
 // Printing uses the engine's own page layout of the document (CSS page breaks, background
 // colours: PrintElementBackgrounds is switched on, so coloured rows and headings print).
+//
+// The engine builds each page's accessibility tree (screen readers read the report) and leaves
+// an object per node of it under the view; the view deletes those of pages it no longer shows,
+// so that showing a report again and again does not add a tree's worth of memory each time.
 
+#include <QList>
 #include <QPageLayout>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWebEngineView>
@@ -77,14 +83,22 @@ signals:
     // The navigation to `url` has ended; `ok` tells whether the page loaded.
     void DocumentComplete(const QUrl &url, bool ok);
 
+protected:
+    bool event(QEvent *e) override;
+
 private:
     void NavigateTo(const QString &path, bool bPrintOnly);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onLoadProgress(int progress);
+    // Notes the accessibility tree's document object of the page now shown and deletes the
+    // objects that the engine left behind for the trees of pages no longer shown.
+    void TrackAccessibleDocuments();
 
     long m_nReadyState = READYSTATE_UNINITIALIZED;
     bool m_bLastLoadOk = false;
     QUrl m_RequestedUrl; // what the engine loads
     QUrl m_LocationUrl;  // what was navigated to
     bool m_bPrinting = false; // a rendering into a PDF is running
+    QList<QPointer<QObject>> m_AccessibleDocuments; // document objects of accessibility trees
+    bool m_bTrackQueued = false; // TrackAccessibleDocuments is due once the engine's step is over
 };

@@ -41,6 +41,7 @@
 #include <QPainter>
 #include <QPdfView>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -314,6 +315,7 @@ private slots:
     void messageBoxExposesItsText();
     void reportViewExposesThePageText_data();
     void reportViewExposesThePageText();
+    void reportViewKeepsTheTreeOfTheShownPageAlone();
 
     void keyboardReachesEveryButtonCommand();
     void bitmapButtonsShowTheFocus();
@@ -1214,6 +1216,60 @@ void TestAccessibility::reportViewExposesThePageText()
     QVERIFY2(found, qPrintable(cells.mid(0, 20).join(QLatin1String(" | "))));
     dlg.hide();
     QAccessible::setActive(false);
+}
+
+// The objects the engine makes for the nodes of a page's accessibility tree are plain QObjects
+// under the view, one tree per page. The document object of the page shown is the one with a
+// live interface.
+QObject *ShownDocumentObject(QWidget *view)
+{
+    for (QObject *child : view->children()) {
+        if (child->metaObject() != &QObject::staticMetaObject)
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(child);
+        if (iface && iface->role() == QAccessible::WebDocument)
+            return child;
+    }
+    return nullptr;
+}
+
+// The trees under the view: its plain objects that hold node objects.
+int TreesUnder(QWidget *view)
+{
+    int n = 0;
+    for (QObject *child : view->children())
+        if (child->metaObject() == &QObject::staticMetaObject && !child->children().isEmpty())
+            ++n;
+    return n;
+}
+
+void TestAccessibility::reportViewKeepsTheTreeOfTheShownPageAlone()
+{
+    // Every rendering shows a new page with a tree of its own; the trees of the pages before
+    // it must not stay behind in the view (they did, a whole tree for each rendering).
+    xml::Document doc;
+    QVERIFY(doc.load(testDataPath(QStringLiteral("report_small.qd"))));
+    CAnsichtDruckenDlg dlg(QStringLiteral("report_small.qd"));
+    dlg.SetDocuments(&doc, &ReferenceData());
+    dlg.show();
+    ReportView *view = dlg.Browser();
+    QVERIFY(QTest::qWaitFor([&] { return view->ReadyState() == ReportView::READYSTATE_COMPLETE; }, kLoadTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return ShownDocumentObject(view) != nullptr; }, kLoadTimeoutMs));
+    for (int i = 0; i < 3; ++i) {
+        QPointer<QObject> before = ShownDocumentObject(view);
+        dlg.Render();
+        QCOMPARE(view->ReadyState(), long(ReportView::READYSTATE_COMPLETE));
+        QVERIFY(view->LastLoadSucceeded());
+        QVERIFY(QTest::qWaitFor([&] { QObject *now = ShownDocumentObject(view); return now && now != before; },
+                                kLoadTimeoutMs));
+    }
+    // The shown page's tree is read as before, and it is the only one.
+    QStringList texts;
+    CollectTexts(QAccessible::queryAccessibleInterface(view), &texts);
+    QVERIFY(texts.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")));
+    QVERIFY2(QTest::qWaitFor([&] { return TreesUnder(view) == 1; }, kLoadTimeoutMs),
+             qPrintable(QStringLiteral("%1 trees under the view").arg(TreesUnder(view))));
+    dlg.hide();
 }
 
 // --- keyboard ----------------------------------------------------------------------------------
