@@ -253,7 +253,7 @@ PreviewFigures MeasurePreview(CAnsichtDruckenDlg &dlg, bool bScrollAll)
         sample.start();
         WaitUntil(
             [&] {
-                if (const CPdfRenderJob *job = dlg.findChild<CPdfRenderJob *>())
+                if (const CPdfRenderJob *job = dlg.findChild<CPdfRenderJob *>(QString(), Qt::FindDirectChildrenOnly))
                     f.nPrinted = qMax(f.nPrinted, job->PartsPrinted());
                 if (sample.elapsed() > 250) {
                     sample.restart();
