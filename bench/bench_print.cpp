@@ -17,12 +17,15 @@
 // prints both against the engine's PDF alone (made in one piece): the time until all pages are
 // shown and what making the PDF adds to the memory the view holds.
 //
+// --settle S waits S seconds after the view has shown the report before the preview is asked for
+// (the engine still builds the page's accessibility tree meanwhile).
+//
 // With --renders N the view renders its report N times more (as on another choice of report or
 // a click on the check box) and prints the memory of the process tree after each; nothing else.
 //
 //   bench_print [--samplings N] [--large-samplings N] [--values N] [--parameters N] [--keep]
 //               [--skip-large] [--page-breaks] [--pages-per-part N] [--compare-whole]
-//               [--preview-only] [--no-scroll] [--renders N]
+//               [--preview-only] [--no-scroll] [--renders N] [--settle S]
 
 #include "ui/Platform.h"
 #include "document/ReferenceData.h"
@@ -204,6 +207,7 @@ struct RunOptions
     bool bPreviewOnly = false;  // no print to file
     int nPagesPerPart = -1;     // the pages printed at a time; -1: the view's choice
     int nRenders = 0;           // > 0: only the memory over that many renderings more
+    int nSettleSeconds = 0;     // the wait between the view showing the report and the click
 };
 
 // What one preview of the view's report measured.
@@ -350,6 +354,12 @@ bool Run(const bench::Settings &s, bool bScrollAll, const RunOptions &run)
         return false;
     }
     std::printf("report shown in the view after %.1f s; %s\n", Seconds(open), qPrintable(Describe(ProcessTreeMemory())));
+    if (run.nSettleSeconds > 0) {
+        // The engine goes on with the page after it reports it loaded (its accessibility tree
+        // for screen readers): a click at once makes the preview share the machine with that.
+        WaitUntil([] { return false; }, run.nSettleSeconds * 1000);
+        std::printf("%d s later: %s\n", run.nSettleSeconds, qPrintable(Describe(ProcessTreeMemory())));
+    }
     if (run.bPageBreaks) {
         dlg.PageBreakBox()->setChecked(true);
         if (!RenderAgain(dlg)) {
@@ -506,6 +516,7 @@ int main(int argc, char *argv[])
     options.flag("--preview-only", &run.bPreviewOnly);
     options.flag("--no-scroll", &bNoScroll);
     options.number("--renders", &run.nRenders, 0);
+    options.number("--settle", &run.nSettleSeconds, 0);
     QString unknown;
     if (!options.parse(app.arguments(), &unknown)) {
         std::fprintf(stderr, "usage: %s %s\n", kProgram, qPrintable(options.synopsis()));
