@@ -4,7 +4,8 @@
 //   - a bare libxml2 parse of the .qd (the yardstick),
 //   - reading and accepting the .qd as the Open command does,
 //   - importing the exchange file,
-//   - exporting the data set to an exchange file,
+//   - exporting the data set to an exchange file as the Export command does (the search for
+//     characters the file cannot hold, then the text written),
 //   - the plausibility check (both stages);
 // and, as parts of the export, making its text alone and syncing the written file to the device
 // (fsync), which depends on the device rather than on the program.
@@ -172,8 +173,11 @@ int main(int argc, char *argv[])
     ops.push_back({"import the exchange file", [&] { ExchangeDocument::NewDataSet(doc); }, [&] {
         return ExchangeImport::ImportExchangeFile(doc, exchangePath).ok();
     }, {}, {}});
+    // As "Exportieren (F7)" and qdtool export do it: the data set is searched for characters
+    // Windows-1252 cannot hold (the question before the save dialog), then the file is written.
     ops.push_back({"export to an exchange file", [&] { ExchangeDocument::OpenDataSet(doc, qdPath); }, [&] {
-        return Export::WriteExportFile(doc, exportPath, ref.root()).ok();
+        return Export::UnmappableQuestion(doc, ref.root()).isEmpty()
+            && Export::WriteExportFile(doc, exportPath, ref.root(), Export::Unmappable::WriteQuestionMark).ok();
     }, {}, {}});
     ops.push_back({"plausibility check", [&] { ExchangeDocument::OpenDataSet(doc, qdPath); }, [&] {
         return CheckPlausibility(HeaderCheckInputFromKopf(doc, ref), doc, ref, acceptNone).passed();

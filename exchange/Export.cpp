@@ -308,33 +308,39 @@ QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, co
     }
 
     // Each sampling: its P line, its W lines, its B line; named by grid row and column.
-    // The fields of the P and W lines in their order, each named by the grid column that shows it.
-    std::vector<std::pair<QString, int>> pColumns, wColumns;
+    // The fields of the P and W lines in their order, each named by the grid column that shows it;
+    // the remark closes the P fields (the B line). Each element's fields are read in one pass.
+    std::vector<const char *> pNames, wNames;
+    std::vector<int> pColumns, wColumns;
     for (int i = 0; i < ExchangeFormat::kPFieldCount; ++i) {
-        const QString attribute = QString::fromLatin1(ExchangeFormat::PFields()[i].attribute);
-        pColumns.emplace_back(attribute, Schema::SamplingColumnOf(attribute));
+        pNames.push_back(ExchangeFormat::PFields()[i].attribute);
+        pColumns.push_back(Schema::SamplingColumnOf(QString::fromLatin1(pNames.back())));
     }
+    pNames.push_back(Schema::SamplingColumnDef(SamplingColumn::Bemerkung).pszAttribute);
+    pColumns.push_back(SamplingColumn::Bemerkung);
     for (int i = 0; i < ExchangeFormat::kWFieldCount; ++i) {
-        const QString attribute = QString::fromLatin1(ExchangeFormat::WFields()[i].attribute);
-        wColumns.emplace_back(attribute, Schema::ValueColumnOf(attribute));
+        wNames.push_back(ExchangeFormat::WFields()[i].attribute);
+        wColumns.push_back(Schema::ValueColumnOf(QString::fromLatin1(wNames.back())));
     }
+    std::vector<QString> pValues(pNames.size()), wValues(wNames.size());
     int nP = 0;
     for (const xml::Element &p : root.childElements()) {
-        if (p.tagName() != QLatin1String(Schema::kSampling))
+        if (!p.hasTagName(Schema::kSampling))
             continue;
-        for (const auto &c : pColumns)
-            look(p.getAttribute(c.first), [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, c.second)); });
+        p.getAttributes(pNames.data(), pValues.data(), int(pNames.size()));
+        // The P line's fields; the remark (the last) is written after the W lines.
+        for (size_t k = 0; k + 1 < pValues.size(); ++k)
+            look(pValues[k], [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, pColumns[k])); });
         int nW = 0;
         for (const xml::Element &w : p.childElements()) {
-            if (w.tagName() != QLatin1String(Schema::kValue))
+            if (!w.hasTagName(Schema::kValue))
                 continue;
-            for (const auto &c : wColumns)
-                look(w.getAttribute(c.first),
-                     [&] { return DescribeCheckPlace(CheckPlace::value(nP, nW, c.second)); });
+            w.getAttributes(wNames.data(), wValues.data(), int(wNames.size()));
+            for (size_t k = 0; k < wValues.size(); ++k)
+                look(wValues[k], [&] { return DescribeCheckPlace(CheckPlace::value(nP, nW, wColumns[k])); });
             ++nW;
         }
-        look(p.getAttribute(Schema::SamplingColumnDef(SamplingColumn::Bemerkung).attribute()),
-             [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, SamplingColumn::Bemerkung)); });
+        look(pValues.back(), [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, pColumns.back())); });
         ++nP;
     }
 
