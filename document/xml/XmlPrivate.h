@@ -6,6 +6,8 @@
 #include "document/Messages.h"
 #include "document/xml/Xml.h"
 
+#include <QStringDecoder>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -19,7 +21,14 @@ inline const xmlChar *X(const QByteArray &b)
 
 inline QString fromXml(const xmlChar *s)
 {
-    return s ? QString::fromUtf8(reinterpret_cast<const char *>(s)) : QString();
+    if (!s)
+        return QString();
+    const char *c = reinterpret_cast<const char *>(s);
+    // QString::fromUtf8 drops a byte order mark at the start, as at the start of a file; in a
+    // value it is a character of the value (U+FEFF) and is kept.
+    if (Q_UNLIKELY(s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF))
+        return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)(c);
+    return QString::fromUtf8(c);
 }
 
 // Collects the messages libxml2 reports during one operation, so that a failure can be

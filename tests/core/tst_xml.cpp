@@ -96,6 +96,9 @@ void TestXml::attributeReadsItsWholeValue_data()
     QTest::newRow("only an entity reference") << "<!DOCTYPE r [<!ENTITY e 'ganz'>]><r a='&e;'/>" << "a" << "ganz";
     QTest::newRow("default of the document type") << "<!DOCTYPE r [<!ATTLIST r a CDATA 'vorgabe'>]><r/>" << "a"
                                                   << "vorgabe";
+    // A value that begins with U+FEFF keeps it (decoders drop it at the start of a file).
+    QTest::newRow("byte order mark first") << "<r a='&#xFEFF;&#xFEFF;x'/>" << "a" << QStringLiteral("\uFEFF\uFEFFx");
+    QTest::newRow("byte order mark alone") << "<r a='&#xFEFF;'/>" << "a" << QStringLiteral("\uFEFF");
     QTest::newRow("name beyond ASCII") << "<r \u00C4nderung='ja' a='nein'/>" << "\u00C4nderung" << "ja";
     QTest::newRow("long name") << "<r " + longName + "='lang' a='kurz'/>" << longName << "lang";
     QTest::newRow("namespaced twin") << "<r xmlns:x='urn:x' x:a='fremd'/>" << "a" << "";
