@@ -173,17 +173,24 @@ int main(int argc, char *argv[])
     ops.push_back({"import the exchange file", [&] { ExchangeDocument::NewDataSet(doc); }, [&] {
         return ExchangeImport::ImportExchangeFile(doc, exchangePath).ok();
     }, {}, {}});
-    // As "Exportieren (F7)" and qdtool export do it: the data set is searched for characters
-    // Windows-1252 cannot hold (the question before the save dialog), then the file is written.
+    // As "Exportieren (F7)" and qdtool export do it: the text is made, the question whether
+    // "?" may stand for a character Windows-1252 cannot hold comes from it (the data set is
+    // searched only when there is one), then the file is written.
     ops.push_back({"export to an exchange file", [&] { ExchangeDocument::OpenDataSet(doc, qdPath); }, [&] {
-        return Export::UnmappableQuestion(doc, ref.root()).isEmpty()
-            && Export::WriteExportFile(doc, exportPath, ref.root(), Export::Unmappable::WriteQuestionMark).ok();
+        Export::ExportText made;
+        return Export::MakeExportText(doc, ref.root(), made).ok()
+            && Export::UnmappableQuestion(doc, ref.root(), made).isEmpty()
+            && Export::WriteExportText(exportPath, made).ok();
     }, {}, {}});
     ops.push_back({"plausibility check", [&] { ExchangeDocument::OpenDataSet(doc, qdPath); }, [&] {
         return CheckPlausibility(HeaderCheckInputFromKopf(doc, ref), doc, ref, acceptNone).passed();
     }, {}, {}});
     ops.push_back({"export text without the file", [&] { ExchangeDocument::OpenDataSet(doc, qdPath); }, [&] {
         return Export::ExportExchangeText(doc, ref.root(), exchangeText).ok();
+    }, {}, {}});
+    // The search alone, as it runs when the text holds a "?" (and for qdtool's list).
+    ops.push_back({"search for characters the file lacks", [&] { ExchangeDocument::OpenDataSet(doc, qdPath); }, [&] {
+        return Export::UnmappableQuestion(doc, ref.root()).isEmpty();
     }, {}, {}});
     // The export's text written to a file, then synced on its own by the writer's own sync, as
     // the export's writer syncs after its last byte: what the device costs.
@@ -227,7 +234,7 @@ int main(int argc, char *argv[])
     // The export less its sync, round by round, in processor time as every other figure.
     std::vector<double> lessSync;
     for (size_t r = 0; r < ops[0].cpu.size(); ++r)
-        lessSync.push_back((ops[3].cpu[r] - ops[6].cpu[r]) / qMax(ops[0].cpu[r], 1e-3));
+        lessSync.push_back((ops[3].cpu[r] - ops[7].cpu[r]) / qMax(ops[0].cpu[r], 1e-3));
     const double lessSyncRatio = bench::median(lessSync);
     std::printf("\nThe export's target counts without the sync: %.2f x (cpu, export less fsync) <= %.0f  %s\n",
                 lessSyncRatio, targets[3], lessSyncRatio <= targets[3] ? "met" : "NOT MET");

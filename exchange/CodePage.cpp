@@ -72,6 +72,66 @@ QByteArray ToWindows1252(const QString &text, int *nUnmappable)
     return out;
 }
 
+namespace {
+
+// The character that begins at p (at most `left` bytes to read), and how many bytes it takes;
+// 0 bytes for bytes that are not UTF-8.
+inline int DecodeUtf8(const unsigned char *p, qsizetype left, char32_t &c)
+{
+    const auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    const unsigned char b = p[0];
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    if (b >= 0xC2 && b <= 0xDF && left >= 2 && continuation(p[1])) {
+        c = char32_t(b & 0x1F) << 6 | (p[1] & 0x3F);
+        return 2;
+    }
+    if (b >= 0xE0 && b <= 0xEF && left >= 3 && continuation(p[1]) && continuation(p[2])) {
+        c = char32_t(b & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+        if (c < 0x800 || (c >= 0xD800 && c < 0xE000))
+            return 0; // an overlong form or a surrogate
+        return 3;
+    }
+    if (b >= 0xF0 && b <= 0xF4 && left >= 4 && continuation(p[1]) && continuation(p[2]) && continuation(p[3])) {
+        c = char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+        if (c < 0x10000 || c > 0x10FFFF)
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+} // namespace
+
+QByteArray Utf8ToWindows1252(const QByteArray &utf8, int *nUnmappable)
+{
+    // Never more bytes than the UTF-8 text has: written in place, the unused end cut off.
+    QByteArray out(utf8.size(), Qt::Uninitialized);
+    char *o = out.data();
+    int nLost = 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.constData());
+    const auto *end = p + utf8.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            *o++ = char(*p++);
+            continue;
+        }
+        char32_t c = 0;
+        const int n = DecodeUtf8(p, end - p, c);
+        const int b = n > 0 && c < 0x10000 ? ByteFor(char16_t(c)) : -1;
+        p += n > 0 ? n : 1;
+        if (b < 0)
+            ++nLost;
+        *o++ = b < 0 ? '?' : char(b);
+    }
+    out.truncate(o - out.constData());
+    if (nUnmappable)
+        *nUnmappable = nLost;
+    return out;
+}
+
 char32_t FirstUnmappable(const QString &text)
 {
     const int n = int(text.size());
@@ -84,6 +144,25 @@ char32_t FirstUnmappable(const QString &text)
         return c.unicode();
     }
     return 0;
+}
+
+bool Utf8HasWindows1252Bytes(const char *utf8)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8);
+    while (*p) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        // The text ends at its NUL, which no continuation byte is: a sequence cut short there
+        // is found so without knowing the length.
+        char32_t c = 0;
+        const int n = DecodeUtf8(p, 4, c);
+        if (n == 0 || c >= 0x10000 || ByteFor(char16_t(c)) < 0)
+            return false;
+        p += n;
+    }
+    return true;
 }
 
 } // namespace CodePage

@@ -21,8 +21,16 @@ bool HasWindows1252Byte(QChar c);
 // pair as one "?"); `nUnmappable` receives how many there were.
 QByteArray ToWindows1252(const QString &text, int *nUnmappable = nullptr);
 
+// The same for a text given as UTF-8 bytes, without making a QString of it. Bytes that are not
+// UTF-8 are written as "?" and counted, one for each byte.
+QByteArray Utf8ToWindows1252(const QByteArray &utf8, int *nUnmappable = nullptr);
+
 // The first character of the text that Windows-1252 cannot hold, as its code point; 0 when all
 // can be held.
 char32_t FirstUnmappable(const QString &text);
+
+// Whether Windows-1252 holds every character of the UTF-8 text (ending in NUL). A text that is
+// not well-formed UTF-8 is not accepted.
+bool Utf8HasWindows1252Bytes(const char *utf8);
 
 } // namespace CodePage

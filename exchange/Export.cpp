@@ -64,15 +64,15 @@ struct Separators
     bool operator!=(const Separators &o) const { return nTab != o.nTab || nLf != o.nLf || nCr != o.nCr; }
 };
 
-Separators CountSeparators(const QString &text)
+Separators CountSeparators(const QByteArray &bytes)
 {
     Separators s;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\t'))
+    for (const char c : bytes) {
+        if (c == '\t')
             ++s.nTab;
-        else if (c == QLatin1Char('\n'))
+        else if (c == '\n')
             ++s.nLf;
-        else if (c == QLatin1Char('\r'))
+        else if (c == '\r')
             ++s.nCr;
     }
     return s;
@@ -183,6 +183,17 @@ ObjectKindSpelling::~ObjectKindSpelling()
 
 namespace {
 
+// The style sheet's text as Windows-1252 bytes, with the count of characters written as "?".
+// A UTF-8 text (what the export style sheet writes) is converted without a QString of it.
+void ToExchangeBytes(const QByteArray &bytes, const QString &encoding, QByteArray &out, int &nUnmappable)
+{
+    const QString enc = encoding.trimmed();
+    if (enc.isEmpty() || enc.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0)
+        out = CodePage::Utf8ToWindows1252(bytes, &nUnmappable);
+    else
+        out = CodePage::ToWindows1252(xml::decode(bytes, encoding), &nUnmappable);
+}
+
 // The exchange text as Windows-1252 bytes; `nUnmappable` receives how many characters of the
 // text Windows-1252 cannot hold (each written as "?").
 Outcome MakeExchangeBytes(xml::Document &doc, const xml::Stylesheet &sheet, const xml::Element &initDaten,
@@ -193,16 +204,20 @@ Outcome MakeExchangeBytes(xml::Document &doc, const xml::Stylesheet &sheet, cons
     try {
         ObjectKindSpelling spelling(doc);
         const std::vector<xml::Stylesheet::Param> params{{QStringLiteral("p_InitDaten"), initDaten}};
-        QString text = sheet.transform(doc, params);
-        if (CountSeparators(text) != ExpectedSeparators(doc)) {
+        QString encoding;
+        QByteArray bytes = sheet.transformToBytes(doc, params, &encoding);
+        // The separators are counted in the bytes as written: TAB, LF and CR are single bytes
+        // in UTF-8 and in the single-byte code pages a style sheet may name.
+        if (CountSeparators(bytes) != ExpectedSeparators(doc)) {
             // A value carries TAB, LF or CR. Write those as blanks, so that no value can start a
             // field or a line of its own (the rare case; it costs a walk over the whole tree).
             ControlCharacterBlanking blanking(doc);
-            text = sheet.transform(doc, params);
+            bytes = sheet.transformToBytes(doc, params, &encoding);
         }
-        out = CodePage::ToWindows1252(text, &nUnmappable);
+        ToExchangeBytes(bytes, encoding, out, nUnmappable);
     } catch (const xml::Error &e) {
         out.clear();
+        nUnmappable = 0;
         return Outcome::error(e.description());
     }
     return Outcome::success();
@@ -241,27 +256,34 @@ Outcome ExportExchangeText(xml::Document &doc, QByteArray &out)
     return ExportExchangeText(doc, ReferenceData().root(), out);
 }
 
+Outcome MakeExportText(xml::Document &doc, const xml::Element &initDaten, ExportText &made)
+{
+    return MakeExchangeBytes(doc, initDaten, made.bytes, made.nUnmappable);
+}
+
+Outcome WriteExportText(const QString &path, const ExportText &made)
+{
+    const FileWriter::Result written = FileWriter::WriteWholeFile(path, made.bytes);
+    if (!written.ok())
+        return Outcome::error(FileWriter::DescribeFailure(path, written));
+    return Outcome::success();
+}
+
 Outcome WriteExportFile(xml::Document &doc, const QString &path, const xml::Element &initDaten,
                         Unmappable unmappable)
 {
-    QByteArray bytes;
-    int nUnmappable = 0;
-    const Outcome made = MakeExchangeBytes(doc, initDaten, bytes, nUnmappable);
-    if (!made.ok())
-        return made;
+    ExportText made;
+    const Outcome o = MakeExportText(doc, initDaten, made);
+    if (!o.ok())
+        return o;
     // The places are searched only when the text holds a character written as "?": the text
-    // is made of the values the search looks at, and the search reads every value of the data
-    // set again (it would cost a fifth of the export on every call).
-    if (unmappable == Unmappable::Refuse && nUnmappable > 0) {
+    // is made of the values the search looks at.
+    if (unmappable == Unmappable::Refuse && made.nUnmappable > 0) {
         const QList<UnmappableCharacter> found = FindUnmappableCharacters(doc, initDaten);
         if (!found.isEmpty())
             return Outcome::error(DescribeUnmappable(found.first()));
     }
-
-    const FileWriter::Result written = FileWriter::WriteWholeFile(path, bytes);
-    if (!written.ok())
-        return Outcome::error(FileWriter::DescribeFailure(path, written));
-    return Outcome::success();
+    return WriteExportText(path, made);
 }
 
 Outcome WriteExportFile(xml::Document &doc, const QString &path, Unmappable unmappable)
@@ -322,25 +344,33 @@ QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, co
         wNames.push_back(ExchangeFormat::WFields()[i].attribute);
         wColumns.push_back(Schema::ValueColumnOf(QString::fromLatin1(wNames.back())));
     }
+    // An element whose values Windows-1252 holds all, looked at in their UTF-8 bytes where they
+    // lie, has nothing to report; that is nearly every element, and no text is made for it.
     std::vector<QString> pValues(pNames.size()), wValues(wNames.size());
     int nP = 0;
     for (const xml::Element &p : root.childElements()) {
         if (!p.hasTagName(Schema::kSampling))
             continue;
-        p.getAttributes(pNames.data(), pValues.data(), int(pNames.size()));
-        // The P line's fields; the remark (the last) is written after the W lines.
-        for (size_t k = 0; k + 1 < pValues.size(); ++k)
-            look(pValues[k], [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, pColumns[k])); });
+        const bool bPHeld = p.attributeValuesPass(CodePage::Utf8HasWindows1252Bytes);
+        if (!bPHeld) {
+            p.getAttributes(pNames.data(), pValues.data(), int(pNames.size()));
+            // The P line's fields; the remark (the last) is written after the W lines.
+            for (size_t k = 0; k + 1 < pValues.size(); ++k)
+                look(pValues[k], [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, pColumns[k])); });
+        }
         int nW = 0;
         for (const xml::Element &w : p.childElements()) {
             if (!w.hasTagName(Schema::kValue))
                 continue;
-            w.getAttributes(wNames.data(), wValues.data(), int(wNames.size()));
-            for (size_t k = 0; k < wValues.size(); ++k)
-                look(wValues[k], [&] { return DescribeCheckPlace(CheckPlace::value(nP, nW, wColumns[k])); });
+            if (!w.attributeValuesPass(CodePage::Utf8HasWindows1252Bytes)) {
+                w.getAttributes(wNames.data(), wValues.data(), int(wNames.size()));
+                for (size_t k = 0; k < wValues.size(); ++k)
+                    look(wValues[k], [&] { return DescribeCheckPlace(CheckPlace::value(nP, nW, wColumns[k])); });
+            }
             ++nW;
         }
-        look(pValues.back(), [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, pColumns.back())); });
+        if (!bPHeld)
+            look(pValues.back(), [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, pColumns.back())); });
         ++nP;
     }
 
@@ -362,6 +392,17 @@ QString CharacterText(char32_t c)
     const QString code = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
     const bool bVisible = c >= 0x20 && !(c >= 0x7F && c < 0xA0) && QChar::isPrint(c);
     return bVisible ? QStringLiteral("\u201E%1\u201C (%2)").arg(QString::fromUcs4(&c, 1), code) : code;
+}
+
+QString UnmappableQuestion(const xml::Document &doc, const xml::Element &initDaten, const ExportText &made)
+{
+    return made.nUnmappable > 0 ? UnmappableQuestion(doc, initDaten) : QString();
+}
+
+QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, const xml::Element &initDaten,
+                                                    const ExportText &made)
+{
+    return made.nUnmappable > 0 ? FindUnmappableCharacters(doc, initDaten) : QList<UnmappableCharacter>();
 }
 
 QString UnmappableQuestion(const xml::Document &doc, const xml::Element &initDaten)

@@ -87,6 +87,23 @@ QString DescribeUnmappable(const UnmappableCharacter &u);
 // as the default answer); "" when every character can be held.
 QString UnmappableQuestion(const xml::Document &doc, const xml::Element &initDaten);
 
+// The exchange file's bytes made ahead of writing them, as the Export command does: the text is
+// made once, the question asked from it, the file written after the save dialog.
+struct ExportText
+{
+    QByteArray bytes;    // Windows-1252, as WriteExportFile writes them
+    int nUnmappable = 0; // characters written as "?"
+};
+// Makes the text (as ExportExchangeText) and counts the characters written as "?".
+Outcome MakeExportText(xml::Document &doc, const xml::Element &initDaten, ExportText &made);
+// The question, or the places, for a text made: the data set is searched only when the text
+// holds a character written as "?" (the search reads every value again).
+QString UnmappableQuestion(const xml::Document &doc, const xml::Element &initDaten, const ExportText &made);
+QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, const xml::Element &initDaten,
+                                                    const ExportText &made);
+// Writes the text made to `path` as WriteExportFile writes its file.
+Outcome WriteExportText(const QString &path, const ExportText &made);
+
 // Makes the exchange text and writes it to `path`, replacing an existing file. The file is
 // written through a temporary file and renamed into place once every byte has reached the disk,
 // so that a failure leaves an existing file as it was. Failure gives Outcome::error with the

@@ -4,6 +4,8 @@
 
 #include "exchange/CodePage.h"
 
+#include <QStringDecoder>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,5 +28,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::Require((CodePage::FirstUnmappable(wide) == 0) == (nLost == 0), "unmappable exactly when something is lost");
     if (nLost == 0)
         fuzz::Require(CodePage::FromWindows1252(written) == wide, "a mappable text comes back");
+
+    // The same bytes as UTF-8, up to the first NUL: the test in place says "held" exactly when
+    // the text decoded has no character without a byte (bytes that are not UTF-8 decode to
+    // U+FFFD, which has none). A leading byte order mark is a character here, as in a value.
+    const qsizetype nul = bytes.indexOf('\0');
+    const QByteArray utf8 = nul < 0 ? bytes : bytes.left(nul);
+    const QString decoded = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)(utf8);
+    fuzz::Require(CodePage::Utf8HasWindows1252Bytes(utf8.constData()) == (CodePage::FirstUnmappable(decoded) == 0),
+                  "the test on UTF-8 bytes agrees with the decoded text");
+    // The whole bytes as UTF-8 written as Windows-1252 without a QString: for UTF-8, the bytes
+    // and the count of "?" that the way through the decoded text gives.
+    if (QByteArrayView(bytes).isValidUtf8()) {
+        int nLostUtf8 = -1;
+        const QString whole = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)(bytes);
+        const QByteArray viaText = CodePage::ToWindows1252(whole, &nLost);
+        fuzz::Require(CodePage::Utf8ToWindows1252(bytes, &nLostUtf8) == viaText, "the same bytes without a text");
+        fuzz::Require(nLostUtf8 == nLost, "the same count of \"?\"");
+    } else {
+        int nLostUtf8 = -1;
+        const QByteArray out = CodePage::Utf8ToWindows1252(bytes, &nLostUtf8);
+        fuzz::Require(nLostUtf8 > 0 && out.size() <= bytes.size(), "bytes that are not UTF-8 are written as \"?\"");
+    }
     return 0;
 }

@@ -158,7 +158,18 @@ void CUeberwachungDlg::OnExport()
         if (!RunPlausibilityCheck())
             return;
     }
-    const QString unmappable = Export::UnmappableQuestion(DataDocument(), ReferenceData().root());
+    // The text is made before the save dialog: the question whether "?" may stand for a
+    // character the file cannot hold comes from it, and the file is written from it.
+    Export::ExportText made;
+    {
+        CWaitCursor wait;
+        const Outcome o = Export::MakeExportText(DataDocument(), ReferenceData().root(), made);
+        if (!o.ok()) {
+            Messages().report(o);
+            return;
+        }
+    }
+    const QString unmappable = Export::UnmappableQuestion(DataDocument(), ReferenceData().root(), made);
     if (!unmappable.isEmpty() && AskQuestion(unmappable, MsgButtons::YesNo, MsgIcon::Question, MsgAnswer::No) != MsgAnswer::Yes)
         return;
 
@@ -184,7 +195,7 @@ void CUeberwachungDlg::OnExport()
     Outcome written;
     {
         CWaitCursor wait;
-        written = Export::WriteExportFile(DataDocument(), path, Export::Unmappable::WriteQuestionMark);
+        written = Export::WriteExportText(path, made);
     }
     Messages().report(written);
     if (written.ok())

@@ -30,6 +30,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void everyWindows1252CharacterRoundTrips();
+    void utf8TestAgreesWithTheCodePage();
     void unmappableCharacterRefused_data();
     void unmappableCharacterRefused();
 
@@ -443,6 +444,42 @@ void TestExport::everyWindows1252CharacterRoundTrips()
     QCOMPARE(readAll(again), written);
 }
 
+// The test on UTF-8 bytes says "held" exactly for the texts whose every character has a
+// Windows-1252 byte, and the conversion from UTF-8 bytes gives what the way through a QString
+// gives: every character of the basic plane between others; bytes that are not UTF-8 are never
+// "held".
+void TestExport::utf8TestAgreesWithTheCodePage()
+{
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        const QByteArray around = "a" + one.toUtf8() + "\xC3\xA4z";
+        const bool held = CodePage::FirstUnmappable(one) == 0;
+        int nLost = -1, nLostUtf8 = -1;
+        const QByteArray viaText = CodePage::ToWindows1252(QString::fromUtf8(around), &nLost);
+        if (CodePage::Utf8HasWindows1252Bytes(around.constData()) != held
+            || CodePage::Utf8ToWindows1252(around, &nLostUtf8) != viaText || nLostUtf8 != nLost)
+            QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))));
+    }
+    QVERIFY(!CodePage::Utf8HasWindows1252Bytes("\xF0\x9F\x92\xA7")); // beyond the basic plane
+    const char *const notUtf8[] = {
+        "\xC3",             // cut short
+        "a\xC3",            // cut short at the end
+        "\xE2\x82",         // cut short, three bytes
+        "\xC3(",            // no continuation
+        "\xC0\xA9",         // overlong "©"
+        "\xE0\x81\xA9",     // overlong, three bytes
+        "\xED\xA0\x80",     // a surrogate
+        "\xA9",             // a lone continuation byte
+        "\xFF",
+    };
+    for (const char *bytes : notUtf8)
+        QVERIFY2(!CodePage::Utf8HasWindows1252Bytes(bytes), bytes);
+    QVERIFY(CodePage::Utf8HasWindows1252Bytes(""));
+    QVERIFY(CodePage::Utf8HasWindows1252Bytes("Tr\xC3\xBC" "bung \xE2\x80\x93 5 \xE2\x82\xAC"));
+}
+
 // A character that Windows-1252 cannot hold is named with its place; the export refuses to write
 // unless "?" in its place is accepted.
 void TestExport::unmappableCharacterRefused_data()
@@ -455,6 +492,8 @@ void TestExport::unmappableCharacterRefused_data()
     QTest::newRow("header") << "*/Kopf" << "Betreff" << QStringLiteral("Pr\u00FCfung \u4E2D") << "Kopf, Feld Betreff" << 0x4E2Du;
     QTest::newRow("sampling") << "*/P[1]" << "Bemerkung" << QStringLiteral("Zeichen \u2192 Pfeil") << "Probenahme 1, Spalte Bemerkung" << 0x2192u;
     QTest::newRow("value") << "*/P[1]/W[1]" << "Messwert" << QStringLiteral("1\u2009000") << "Probenahme 1, Messwert 1, Spalte Messwert" << 0x2009u;
+    QTest::newRow("after characters beyond ASCII") << "*/P[1]/W[2]" << "Messwert" << QStringLiteral("\u00B5\u00E4\u2192")
+        << "Probenahme 1, Messwert 2, Spalte Messwert" << 0x2192u;
     QTest::newRow("outside the BMP") << "*/P[1]" << "Name_der_Mess_und_Probenahmestelle"
         << QStringLiteral("Q ") + QString::fromUcs4(U"\U0001F4A7", 1) << "Probenahme 1, Spalte Name der Mess-/Probenahmestelle" << 0x1F4A7u;
 }

@@ -19,15 +19,18 @@ int RunExport(const Options &opt)
         return nChecked;
     // A character the exchange file cannot hold never vanishes silently: every place is
     // named, and without the option nothing is written.
+    Export::ExportText made;
+    const Outcome o = Export::MakeExportText(DataDocument(), ReferenceData().root(), made);
+    if (!o.ok())
+        return Report(o);
     const QList<Export::UnmappableCharacter> unmappable =
-        Export::FindUnmappableCharacters(DataDocument(), ReferenceData().root());
+        Export::FindUnmappableCharacters(DataDocument(), ReferenceData().root(), made);
     for (const Export::UnmappableCharacter &u : unmappable)
         PrintOut(Export::DescribeUnmappable(u)
                  + (opt.bAcceptQuestionMarks ? LoadString(kMsgWrittenAsQuestionMark) : QString()));
     if (!unmappable.isEmpty() && !opt.bAcceptQuestionMarks)
         return kExitDataFault;
-    return Report(Export::WriteExportFile(DataDocument(), target, ReferenceData().root(),
-                                          Export::Unmappable::WriteQuestionMark));
+    return Report(Export::WriteExportText(target, made));
 }
 
 } // namespace qdtool
