@@ -18,7 +18,7 @@
 // shown and what making the PDF adds to the memory the view holds.
 //
 // --settle S waits S seconds after the view has shown the report before the preview is asked for
-// (the engine still builds the page's accessibility tree meanwhile).
+// (with assistive technology on, the engine still builds the page's accessibility tree meanwhile).
 //
 // With --renders N the view renders its report N times more (as on another choice of report or
 // a click on the check box) and prints the memory of the process tree after each; nothing else.

@@ -55,12 +55,15 @@ void PrepareProcess(bool bHeadlessFallback, void (*fnShareContextsLater)())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The engine builds the page's accessibility tree only on request; a screen reader that
-    // starts after the program would find the report view empty. The tree is built always.
-    const QByteArray kAccessibility("--force-renderer-accessibility");
-    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.split(' ').contains(kAccessibility))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags.trimmed() + ' ' + kAccessibility).trimmed());
+    // The report view's accessibility tree is built when the program's own accessibility is on,
+    // that is when the desktop's accessibility bus says at start that assistive technology is
+    // in use: with this variable the engine follows Qt's activation. A screen reader then reads
+    // the report as it reads the form. Otherwise the tree is not built: for a long report it
+    // costs gigabytes and keeps the engine busy long after the page has loaded, for nobody.
+    // (A reader that starts after the program cannot reach this program's windows at all, since
+    // Qt reads the bus's state once, so building the tree always gains such a reader nothing.)
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     g_fnShareContextsLater = fnShareContextsLater;
     if (!fnShareContextsLater)
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -32,6 +32,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QScopeGuard>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -316,6 +317,7 @@ private slots:
     void reportViewExposesThePageText_data();
     void reportViewExposesThePageText();
     void reportViewKeepsTheTreeOfTheShownPageAlone();
+    void reportViewBuildsNoTreeForNobody();
 
     void keyboardReachesEveryButtonCommand();
     void bitmapButtonsShowTheFocus();
@@ -1174,8 +1176,6 @@ void TestAccessibility::reportViewExposesThePageText()
 {
     QFETCH(int, report);
     QFETCH(QString, cell);
-    // A screen reader is listening.
-    QAccessible::setActive(true);
     xml::Document doc;
     QVERIFY(doc.load(testDataPath(QStringLiteral("report_small.qd"))));
     CAnsichtDruckenDlg dlg(QStringLiteral("report_small.qd"));
@@ -1184,6 +1184,11 @@ void TestAccessibility::reportViewExposesThePageText()
     dlg.show();
     QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0 && dlg.Browser()->ReadyState() == ReportView::READYSTATE_COMPLETE; },
                             kLoadTimeoutMs));
+    // A screen reader is listening: Qt's accessibility turns active, and the engine follows it.
+    // (The offscreen platform has no accessibility bus: QAccessible::isActive() stays false, and
+    // only a change of state reaches the engine, which listens once it has started.)
+    QAccessible::setActive(true);
+    const auto quiet = qScopeGuard([] { QAccessible::setActive(false); });
     if (report != dlg.ReportList()->currentIndex()) {
         spy.clear();
         dlg.ReportList()->setCurrentIndex(report);
@@ -1215,7 +1220,6 @@ void TestAccessibility::reportViewExposesThePageText()
         found = found || c.split(QLatin1Char(' ')).contains(cell);
     QVERIFY2(found, qPrintable(cells.mid(0, 20).join(QLatin1String(" | "))));
     dlg.hide();
-    QAccessible::setActive(false);
 }
 
 // The objects the engine makes for the nodes of a page's accessibility tree are plain QObjects
@@ -1254,6 +1258,9 @@ void TestAccessibility::reportViewKeepsTheTreeOfTheShownPageAlone()
     dlg.show();
     ReportView *view = dlg.Browser();
     QVERIFY(QTest::qWaitFor([&] { return view->ReadyState() == ReportView::READYSTATE_COMPLETE; }, kLoadTimeoutMs));
+    // A screen reader is listening (see reportViewExposesThePageText).
+    QAccessible::setActive(true);
+    const auto quiet = qScopeGuard([] { QAccessible::setActive(false); });
     QVERIFY(QTest::qWaitFor([&] { return ShownDocumentObject(view) != nullptr; }, kLoadTimeoutMs));
     for (int i = 0; i < 3; ++i) {
         QPointer<QObject> before = ShownDocumentObject(view);
@@ -1269,6 +1276,31 @@ void TestAccessibility::reportViewKeepsTheTreeOfTheShownPageAlone()
     QVERIFY(texts.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")));
     QVERIFY2(QTest::qWaitFor([&] { return TreesUnder(view) == 1; }, kLoadTimeoutMs),
              qPrintable(QStringLiteral("%1 trees under the view").arg(TreesUnder(view))));
+    dlg.hide();
+}
+
+// Without assistive technology the engine builds no accessibility tree for the report: for a
+// long report the tree costs gigabytes and keeps the engine busy long after the page has
+// loaded. When a screen reader comes (Qt's accessibility becomes active), the tree is built.
+void TestAccessibility::reportViewBuildsNoTreeForNobody()
+{
+    QVERIFY(!QAccessible::isActive());
+    xml::Document doc;
+    QVERIFY(doc.load(testDataPath(QStringLiteral("report_small.qd"))));
+    CAnsichtDruckenDlg dlg(QStringLiteral("report_small.qd"));
+    dlg.SetDocuments(&doc, &ReferenceData());
+    dlg.show();
+    ReportView *view = dlg.Browser();
+    QVERIFY(QTest::qWaitFor([&] { return view->ReadyState() == ReportView::READYSTATE_COMPLETE; }, kLoadTimeoutMs));
+    // The tree of a page this small is there within a few hundred milliseconds when it is built.
+    QTest::qWait(1500);
+    QCOMPARE(TreesUnder(view), 0);
+    QAccessible::setActive(true);
+    const auto quiet = qScopeGuard([] { QAccessible::setActive(false); });
+    QVERIFY(QTest::qWaitFor([&] { return ShownDocumentObject(view) != nullptr; }, kLoadTimeoutMs));
+    QStringList texts;
+    CollectTexts(QAccessible::queryAccessibleInterface(view), &texts);
+    QVERIFY(texts.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")));
     dlg.hide();
 }
 
