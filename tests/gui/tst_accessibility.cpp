@@ -316,8 +316,7 @@ private slots:
     void messageBoxExposesItsText();
     void reportViewExposesThePageText_data();
     void reportViewExposesThePageText();
-    void reportViewKeepsTheTreeOfTheShownPageAlone();
-    void reportViewBuildsNoTreeForNobody();
+    void reportViewBuildsOneTreeAndOnlyForAReader();
 
     void keyboardReachesEveryButtonCommand();
     void bitmapButtonsShowTheFocus();
@@ -1247,10 +1246,14 @@ int TreesUnder(QWidget *view)
     return n;
 }
 
-void TestAccessibility::reportViewKeepsTheTreeOfTheShownPageAlone()
+void TestAccessibility::reportViewBuildsOneTreeAndOnlyForAReader()
 {
-    // Every rendering shows a new page with a tree of its own; the trees of the pages before
-    // it must not stay behind in the view (they did, a whole tree for each rendering).
+    // Without assistive technology the engine builds no accessibility tree for the report: for
+    // a long report the tree costs gigabytes and keeps the engine busy long after the page has
+    // loaded. When a screen reader comes (Qt's accessibility becomes active), it is built.
+    // Every rendering then shows a new page with a tree of its own; the trees of the pages
+    // before it must not stay behind in the view (they did, a whole tree for each rendering).
+    QVERIFY(!QAccessible::isActive());
     xml::Document doc;
     QVERIFY(doc.load(testDataPath(QStringLiteral("report_small.qd"))));
     CAnsichtDruckenDlg dlg(QStringLiteral("report_small.qd"));
@@ -1258,6 +1261,9 @@ void TestAccessibility::reportViewKeepsTheTreeOfTheShownPageAlone()
     dlg.show();
     ReportView *view = dlg.Browser();
     QVERIFY(QTest::qWaitFor([&] { return view->ReadyState() == ReportView::READYSTATE_COMPLETE; }, kLoadTimeoutMs));
+    // The tree of a page this small is there within a few hundred milliseconds when it is built.
+    QTest::qWait(1500);
+    QCOMPARE(TreesUnder(view), 0);
     // A screen reader is listening (see reportViewExposesThePageText).
     QAccessible::setActive(true);
     const auto quiet = qScopeGuard([] { QAccessible::setActive(false); });
@@ -1276,31 +1282,6 @@ void TestAccessibility::reportViewKeepsTheTreeOfTheShownPageAlone()
     QVERIFY(texts.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")));
     QVERIFY2(QTest::qWaitFor([&] { return TreesUnder(view) == 1; }, kLoadTimeoutMs),
              qPrintable(QStringLiteral("%1 trees under the view").arg(TreesUnder(view))));
-    dlg.hide();
-}
-
-// Without assistive technology the engine builds no accessibility tree for the report: for a
-// long report the tree costs gigabytes and keeps the engine busy long after the page has
-// loaded. When a screen reader comes (Qt's accessibility becomes active), the tree is built.
-void TestAccessibility::reportViewBuildsNoTreeForNobody()
-{
-    QVERIFY(!QAccessible::isActive());
-    xml::Document doc;
-    QVERIFY(doc.load(testDataPath(QStringLiteral("report_small.qd"))));
-    CAnsichtDruckenDlg dlg(QStringLiteral("report_small.qd"));
-    dlg.SetDocuments(&doc, &ReferenceData());
-    dlg.show();
-    ReportView *view = dlg.Browser();
-    QVERIFY(QTest::qWaitFor([&] { return view->ReadyState() == ReportView::READYSTATE_COMPLETE; }, kLoadTimeoutMs));
-    // The tree of a page this small is there within a few hundred milliseconds when it is built.
-    QTest::qWait(1500);
-    QCOMPARE(TreesUnder(view), 0);
-    QAccessible::setActive(true);
-    const auto quiet = qScopeGuard([] { QAccessible::setActive(false); });
-    QVERIFY(QTest::qWaitFor([&] { return ShownDocumentObject(view) != nullptr; }, kLoadTimeoutMs));
-    QStringList texts;
-    CollectTexts(QAccessible::queryAccessibleInterface(view), &texts);
-    QVERIFY(texts.contains(QStringLiteral("Anlagenüberwachung - Analysenergebnisse")));
     dlg.hide();
 }
 
