@@ -4,8 +4,8 @@
 //   - a bare libxml2 parse of the .qd (the yardstick),
 //   - reading and accepting the .qd as the Open command does,
 //   - importing the exchange file,
-//   - exporting the data set to an exchange file as the Export command does (the search for
-//     characters the file cannot hold, then the text written),
+//   - exporting the data set to an exchange file as the Export command does (the text made,
+//     the question about characters written as "?" asked from it, the file written),
 //   - the plausibility check (both stages);
 // and, as parts of the export, making its text alone and syncing the written file to the device
 // (fsync), which depends on the device rather than on the program.

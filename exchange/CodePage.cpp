@@ -146,23 +146,4 @@ char32_t FirstUnmappable(const QString &text)
     return 0;
 }
 
-bool Utf8HasWindows1252Bytes(const char *utf8)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(utf8);
-    while (*p) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        // The text ends at its NUL, which no continuation byte is: a sequence cut short there
-        // is found so without knowing the length.
-        char32_t c = 0;
-        const int n = DecodeUtf8(p, 4, c);
-        if (n == 0 || c >= 0x10000 || ByteFor(char16_t(c)) < 0)
-            return false;
-        p += n;
-    }
-    return true;
-}
-
 } // namespace CodePage

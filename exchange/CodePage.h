@@ -29,8 +29,4 @@ QByteArray Utf8ToWindows1252(const QByteArray &utf8, int *nUnmappable = nullptr)
 // can be held.
 char32_t FirstUnmappable(const QString &text);
 
-// Whether Windows-1252 holds every character of the UTF-8 text (ending in NUL). A text that is
-// not well-formed UTF-8 is not accepted.
-bool Utf8HasWindows1252Bytes(const char *utf8);
-
 } // namespace CodePage

@@ -344,33 +344,25 @@ QList<UnmappableCharacter> FindUnmappableCharacters(const xml::Document &doc, co
         wNames.push_back(ExchangeFormat::WFields()[i].attribute);
         wColumns.push_back(Schema::ValueColumnOf(QString::fromLatin1(wNames.back())));
     }
-    // An element whose values Windows-1252 holds all, looked at in their UTF-8 bytes where they
-    // lie, has nothing to report; that is nearly every element, and no text is made for it.
     std::vector<QString> pValues(pNames.size()), wValues(wNames.size());
     int nP = 0;
     for (const xml::Element &p : root.childElements()) {
         if (!p.hasTagName(Schema::kSampling))
             continue;
-        const bool bPHeld = p.attributeValuesPass(CodePage::Utf8HasWindows1252Bytes);
-        if (!bPHeld) {
-            p.getAttributes(pNames.data(), pValues.data(), int(pNames.size()));
-            // The P line's fields; the remark (the last) is written after the W lines.
-            for (size_t k = 0; k + 1 < pValues.size(); ++k)
-                look(pValues[k], [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, pColumns[k])); });
-        }
+        p.getAttributes(pNames.data(), pValues.data(), int(pNames.size()));
+        // The P line's fields; the remark (the last) is written after the W lines.
+        for (size_t k = 0; k + 1 < pValues.size(); ++k)
+            look(pValues[k], [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, pColumns[k])); });
         int nW = 0;
         for (const xml::Element &w : p.childElements()) {
             if (!w.hasTagName(Schema::kValue))
                 continue;
-            if (!w.attributeValuesPass(CodePage::Utf8HasWindows1252Bytes)) {
-                w.getAttributes(wNames.data(), wValues.data(), int(wNames.size()));
-                for (size_t k = 0; k < wValues.size(); ++k)
-                    look(wValues[k], [&] { return DescribeCheckPlace(CheckPlace::value(nP, nW, wColumns[k])); });
-            }
+            w.getAttributes(wNames.data(), wValues.data(), int(wNames.size()));
+            for (size_t k = 0; k < wValues.size(); ++k)
+                look(wValues[k], [&] { return DescribeCheckPlace(CheckPlace::value(nP, nW, wColumns[k])); });
             ++nW;
         }
-        if (!bPHeld)
-            look(pValues.back(), [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, pColumns.back())); });
+        look(pValues.back(), [&] { return DescribeCheckPlace(CheckPlace::sampling(nP, pColumns.back())); });
         ++nP;
     }
 

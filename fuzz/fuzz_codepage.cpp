@@ -29,14 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (nLost == 0)
         fuzz::Require(CodePage::FromWindows1252(written) == wide, "a mappable text comes back");
 
-    // The same bytes as UTF-8, up to the first NUL: the test in place says "held" exactly when
-    // the text decoded has no character without a byte (bytes that are not UTF-8 decode to
-    // U+FFFD, which has none). A leading byte order mark is a character here, as in a value.
-    const qsizetype nul = bytes.indexOf('\0');
-    const QByteArray utf8 = nul < 0 ? bytes : bytes.left(nul);
-    const QString decoded = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)(utf8);
-    fuzz::Require(CodePage::Utf8HasWindows1252Bytes(utf8.constData()) == (CodePage::FirstUnmappable(decoded) == 0),
-                  "the test on UTF-8 bytes agrees with the decoded text");
     // The whole bytes as UTF-8 written as Windows-1252 without a QString: for UTF-8, the bytes
     // and the count of "?" that the way through the decoded text gives.
     if (QByteArrayView(bytes).isValidUtf8()) {

@@ -3,13 +3,11 @@
 // declaration, entity references, comments). The names tried are those of the data sets and
 // the first element name of the input. The groups of P and W hold what ".//P" and, from each,
 // ".//W" select. Along the walk, each element's attributes read in one pass are what each read
-// alone gives, the tag-name test answers as comparing tagName() does, the walk over the
-// siblings takes the child elements, and an element whose values pass the test in place (the
-// export's Windows-1252 test) has every value read pass it as a text.
+// alone gives, the tag-name test answers as comparing tagName() does, and the walk over the
+// siblings takes the child elements.
 #include "FuzzSupport.h"
 
 #include "document/xml/Xml.h"
-#include "exchange/CodePage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,10 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (xml::Element c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
             siblings.append(c);
         fuzz::Require(siblings == e.childElements(), "the walk over the siblings takes the child elements");
-        if (e.attributeValuesPass(CodePage::Utf8HasWindows1252Bytes))
-            for (const QString &name : e.attributeNames())
-                fuzz::Require(CodePage::FirstUnmappable(e.getAttribute(name)) == 0,
-                              "a value that passed in place holds only characters Windows-1252 has");
     }
     return 0;
 }

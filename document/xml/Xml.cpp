@@ -280,23 +280,6 @@ bool Element::hasAttribute(const QString &name) const
     return xmlHasNsProp(m_p, n.x(), nullptr) != nullptr;
 }
 
-bool Element::attributeValuesPass(bool (*test)(const char *utf8)) const
-{
-    requireElement(*this);
-    if (m_p->doc && (m_p->doc->intSubset || m_p->doc->extSubset))
-        return false;
-    for (xmlAttrPtr a = m_p->properties; a; a = a->next) {
-        const xmlNodePtr c = a->children;
-        if (!c)
-            continue; // an empty value
-        if (c->next || (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE))
-            return false;
-        if (c->content && !test(reinterpret_cast<const char *>(c->content)))
-            return false;
-    }
-    return true;
-}
-
 // Whether an attribute name would name an attribute in a namespace (xml:lang, a prefix bound
 // here) or declare one (xmlns, xmlns:x): the services read and write attributes without a
 // namespace only, and such a name would be read back as another attribute after a save.

@@ -86,11 +86,6 @@ public:
     // are UTF-8; at most 16 of them.
     void getAttributes(const char *const *names, QString *values, int count) const;
     bool hasAttribute(const QString &name) const;
-    // Whether every attribute value of the element is held in place as one text and `test`
-    // accepts it (given as UTF-8, ending in NUL). False as soon as one is not accepted, is made
-    // of several parts (entity references), or when the document declares a DTD, whose defaults
-    // read as values that are not held in place: the caller then reads the values one by one.
-    bool attributeValuesPass(bool (*test)(const char *utf8)) const;
     // A new attribute goes after the existing ones; an existing one keeps its place. Attributes
     // have no namespace: a name that would name or declare one (xml:lang, a prefix bound in
     // scope, xmlns, xmlns:x) is refused.

@@ -30,7 +30,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void everyWindows1252CharacterRoundTrips();
-    void utf8TestAgreesWithTheCodePage();
+    void utf8ConversionAgreesWithTheCodePage();
     void unmappableCharacterRefused_data();
     void unmappableCharacterRefused();
 
@@ -444,40 +444,41 @@ void TestExport::everyWindows1252CharacterRoundTrips()
     QCOMPARE(readAll(again), written);
 }
 
-// The test on UTF-8 bytes says "held" exactly for the texts whose every character has a
-// Windows-1252 byte, and the conversion from UTF-8 bytes gives what the way through a QString
-// gives: every character of the basic plane between others; bytes that are not UTF-8 are never
-// "held".
-void TestExport::utf8TestAgreesWithTheCodePage()
+// The conversion from UTF-8 bytes gives what the way through a QString gives, for every
+// character of the basic plane between others; a character beyond it is one "?", and bytes that
+// are not UTF-8 are a "?" each.
+void TestExport::utf8ConversionAgreesWithTheCodePage()
 {
     for (char32_t c = 1; c < 0x10000; ++c) {
         if (c >= 0xD800 && c < 0xE000)
             continue;
-        const QString one = QString::fromUcs4(&c, 1);
-        const QByteArray around = "a" + one.toUtf8() + "\xC3\xA4z";
-        const bool held = CodePage::FirstUnmappable(one) == 0;
+        const QByteArray around = "a" + QString::fromUcs4(&c, 1).toUtf8() + "\xC3\xA4z";
         int nLost = -1, nLostUtf8 = -1;
         const QByteArray viaText = CodePage::ToWindows1252(QString::fromUtf8(around), &nLost);
-        if (CodePage::Utf8HasWindows1252Bytes(around.constData()) != held
-            || CodePage::Utf8ToWindows1252(around, &nLostUtf8) != viaText || nLostUtf8 != nLost)
+        if (CodePage::Utf8ToWindows1252(around, &nLostUtf8) != viaText || nLostUtf8 != nLost)
             QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))));
     }
-    QVERIFY(!CodePage::Utf8HasWindows1252Bytes("\xF0\x9F\x92\xA7")); // beyond the basic plane
-    const char *const notUtf8[] = {
-        "\xC3",             // cut short
-        "a\xC3",            // cut short at the end
-        "\xE2\x82",         // cut short, three bytes
-        "\xC3(",            // no continuation
-        "\xC0\xA9",         // overlong "©"
-        "\xE0\x81\xA9",     // overlong, three bytes
-        "\xED\xA0\x80",     // a surrogate
-        "\xA9",             // a lone continuation byte
-        "\xFF",
+    const struct
+    {
+        QByteArray utf8;
+        QByteArray written;
+        int nLost;
+    } rows[] = {
+        {"Tr\xC3\xBC" "bung \xE2\x80\x93 5 \xE2\x82\xAC", "Tr\xFC" "bung \x96 5 \x80", 0},
+        {"\xF0\x9F\x92\xA7!", "?!", 1},      // beyond the basic plane
+        {"a\xC3", "a?", 1},                  // cut short at the end
+        {"\xE2\x82", "??", 2},               // cut short, three bytes
+        {"\xC3(", "?(", 1},                  // no continuation
+        {"\xC0\xA9", "??", 2},               // overlong "©"
+        {"\xE0\x81\xA9", "???", 3},          // overlong, three bytes
+        {"\xED\xA0\x80", "???", 3},          // a surrogate
+        {"\xA9\xFF", "??", 2},               // a lone continuation byte, a byte never in UTF-8
     };
-    for (const char *bytes : notUtf8)
-        QVERIFY2(!CodePage::Utf8HasWindows1252Bytes(bytes), bytes);
-    QVERIFY(CodePage::Utf8HasWindows1252Bytes(""));
-    QVERIFY(CodePage::Utf8HasWindows1252Bytes("Tr\xC3\xBC" "bung \xE2\x80\x93 5 \xE2\x82\xAC"));
+    for (const auto &row : rows) {
+        int nLost = -1;
+        QCOMPARE(CodePage::Utf8ToWindows1252(row.utf8, &nLost), row.written);
+        QCOMPARE(nLost, row.nLost);
+    }
 }
 
 // A character that Windows-1252 cannot hold is named with its place; the export refuses to write

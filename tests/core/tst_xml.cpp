@@ -25,8 +25,6 @@ private slots:
     void groupsHoldWhatXPathSelects();
     void attributesInOnePassReadAsOne_data();
     void attributesInOnePassReadAsOne();
-    void valuesTestedInPlace_data();
-    void valuesTestedInPlace();
     void tagNameTestWithoutText_data();
     void tagNameTestWithoutText();
     void siblingWalkTakesTheChildElements();
@@ -301,48 +299,6 @@ void TestXml::attributesInOnePassReadAsOne()
     r.getAttributes(manyNames.constData(), manyValues, 20);
     QCOMPARE(manyValues[17], value);
     QCOMPARE(manyValues[3], QString());
-}
-
-// The values a test sees in place are the element's values as read; a value held in parts or
-// a document type that can add defaults makes the answer "no", never a wrong "yes".
-QStringList &SeenInPlace()
-{
-    static QStringList seen;
-    return seen;
-}
-
-bool AcceptAllButNein(const char *utf8)
-{
-    SeenInPlace().append(QString::fromUtf8(utf8));
-    return qstrcmp(utf8, "nein") != 0;
-}
-
-void TestXml::valuesTestedInPlace_data()
-{
-    QTest::addColumn<QString>("document");
-    QTest::addColumn<bool>("passes");
-    QTest::addColumn<QStringList>("seen");
-    QTest::newRow("text") << "<r a='Wert 1' b='Ä€'/>" << true << QStringList{"Wert 1", "Ä€"};
-    QTest::newRow("empty") << "<r a='' b='x'/>" << true << QStringList{"", "x"};
-    QTest::newRow("no attributes") << "<r/>" << true << QStringList{};
-    QTest::newRow("character references") << "<r a='x&amp;y&#x2192;&lt;'/>" << true << QStringList{"x&y→<"};
-    QTest::newRow("namespaced") << "<r xmlns:x='urn:x' x:a='fremd' a='eigen'/>" << true << QStringList{"fremd", "eigen"};
-    QTest::newRow("refused") << "<r a='ja' b='nein' c='ja'/>" << false << QStringList{"ja", "nein"};
-    QTest::newRow("entity reference") << "<!DOCTYPE r [<!ENTITY e 'mitte'>]><r a='vor&e;nach'/>" << false << QStringList{};
-    QTest::newRow("default of the document type") << "<!DOCTYPE r [<!ATTLIST r b CDATA 'nein'>]><r a='ja'/>" << false
-                                                  << QStringList{};
-}
-
-void TestXml::valuesTestedInPlace()
-{
-    QFETCH(QString, document);
-    QFETCH(bool, passes);
-    QFETCH(QStringList, seen);
-    xml::Document doc;
-    QVERIFY(doc.loadXML(document));
-    SeenInPlace().clear();
-    QCOMPARE(doc.documentElement().attributeValuesPass(AcceptAllButNein), passes);
-    QCOMPARE(SeenInPlace(), seen);
 }
 
 void TestXml::tagNameTestWithoutText_data()
